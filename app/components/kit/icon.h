@@ -1,0 +1,32 @@
+#pragma once
+// A Material symbol drawn by its ligature name ("home", "wifi_off") from the
+// Material Icons font, crisp at any size.
+#include <gtkmm.h>
+
+#include <optional>
+#include <string>
+
+#include "app/components/theme/color.h"
+
+namespace app {
+
+class Icon : public Gtk::DrawingArea {
+ public:
+  // Without a colour the icon takes the CSS "color" of its style context, so
+  // the stylesheet and :hover/:disabled states apply.
+  explicit Icon(std::string name, double size = 24, std::optional<Color> color = std::nullopt);
+
+  void setName(const std::string& name);
+  void setColor(std::optional<Color> color);
+  const std::string& name() const { return name_; }
+
+ protected:
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
+
+ private:
+  std::string name_;
+  double size_;
+  std::optional<Color> color_;
+};
+
+}  // namespace app

@@ -1,0 +1,29 @@
+#pragma once
+// A full-window page of the app (sign-in, dashboard, a settings page). It
+// owns the Lifetime its coroutines guard on: when the page is popped or
+// replaced its lifetime ends at once, before the widget goes away.
+#include <gtkmm.h>
+
+#include "app/runtime/lifetime.h"
+
+namespace app {
+
+class Screen : public Gtk::Box {
+ public:
+  Screen();
+  ~Screen() override;
+
+  Lifetime& lifetime() { return lifetime_; }
+  // False once the navigator has taken the page away.
+  bool mounted() const { return lifetime_.alive(); }
+
+  // The navigator calls these when the page becomes the top page or stops
+  // being it (a page pushed over it, or the page popped).
+  virtual void onShown() {}
+  virtual void onHidden() {}
+
+ private:
+  Lifetime lifetime_;
+};
+
+}  // namespace app

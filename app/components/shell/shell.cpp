@@ -1,0 +1,89 @@
+#include "app/components/shell/shell.h"
+
+#include <gdk/gdkkeysyms.h>
+
+#include <stdexcept>
+
+#include "app/components/shell/navigator.h"
+#include "app/components/shell/sheet_layer.h"
+#include "app/components/shell/toast_layer.h"
+
+namespace app {
+
+namespace {
+constexpr const char* kShellKey = "oc-shell";
+
+Shell* shellOn(GtkWidget* widget) {
+  return static_cast<Shell*>(g_object_get_data(G_OBJECT(widget), kShellKey));
+}
+}  // namespace
+
+Shell& Shell::attach(Gtk::Overlay& view) {
+  if (Shell* existing = shellOn(GTK_WIDGET(view.gobj()))) return *existing;
+  auto* shell = new Shell(view);
+  // The view owns the shell: it goes when the view is finalized, so nothing
+  // of it outlives the widgets it manages.
+  g_object_set_data_full(G_OBJECT(view.gobj()), kShellKey, shell,
+                         [](gpointer data) { delete static_cast<Shell*>(data); });
+  return *shell;
+}
+
+Shell& Shell::of(Gtk::Widget& widget) {
+  for (GtkWidget* w = widget.gobj(); w != nullptr; w = gtk_widget_get_parent(w)) {
+    if (Shell* shell = shellOn(w)) return *shell;
+  }
+  throw std::logic_error("the widget is not inside the app's view");
+}
+
+Shell::Shell(Gtk::Overlay& view)
+    : view_(view),
+      navigator_(std::make_unique<Navigator>(view)),
+      sheets_(std::make_unique<SheetLayer>(view)),
+      toasts_(std::make_unique<ToastLayer>(view)) {
+  view_.signal_hierarchy_changed().connect([this](Gtk::Widget*) { followWindow(); });
+  followWindow();
+}
+
+void Shell::followWindow() {
+  auto* window = dynamic_cast<Gtk::Window*>(view_.get_toplevel());
+  if (window == window_) return;
+  windowKeys_.disconnect();
+  window_ = window;
+  // On the window, after its own handling: the focused widget gets the key
+  // first, and Escape still works when nothing has the focus (as after a
+  // page slid over the button that had it).
+  if (window_) {
+    windowKeys_ =
+        window_->signal_key_press_event().connect(sigc::mem_fun(*this, &Shell::onKeyPress), true);
+  }
+}
+
+bool Shell::onKeyPress(GdkEventKey* event) {
+  const auto mods = event->state & gtk_accelerator_get_default_mod_mask();
+  const bool escape = event->keyval == GDK_KEY_Escape && mods == 0;
+  // Alt+Left is the desktop's "back" key, as in browsers and file managers.
+  const bool back =
+      (event->keyval == GDK_KEY_Left || event->keyval == GDK_KEY_KP_Left) && mods == GDK_MOD1_MASK;
+  if (sheets_->showing()) {
+    if (!escape) return false;
+    sheets_->dismissTop();
+    return true;
+  }
+  if ((escape || back) && navigator_->canPop()) {
+    navigator_->pop();
+    return true;
+  }
+  return false;
+}
+
+Shell::~Shell() {
+  // The window may outlive the view.
+  windowKeys_.disconnect();
+  // Pages first: their lifetimes end before any pending sheet result wakes a
+  // coroutine of theirs, so it sees its screen gone and touches nothing.
+  navigator_.reset();
+  sheets_.reset();
+  toasts_.reset();
+}
+
+}  // namespace app

@@ -1,0 +1,32 @@
+// appcore's entry: everything the first frame needs, and nothing more. The
+// start-up sequence itself (discovery, sign-in check) runs after the first
+// frame, from StartupApp.
+#include <glib.h>
+
+#include "app/components/shell/shell.h"
+#include "app/components/theme/theme.h"
+#include "app/interface_language.h"
+#include "app/log_routing.h"
+#include "app/platform/localization.h"
+#include "app/services/native_plugins.h"
+#include "app/services/theme_prefs.h"
+#include "app/services/tray_service.h"
+#include "app/startup_app.h"
+#include "embedding/entry_point.h"
+
+namespace appcore {
+
+void main(embedding::Project&, embedding::AppView& view, embedding::PluginRegistry& registry) {
+  app::routeDiagnosticsToAppLogger();
+  app::NativePlugins::use(registry);
+  // Restores the language chosen at the last run.
+  app::followInterfaceLanguage(app::Localization::instance());
+  app::detach(app::TrayService::init());
+  app::ThemePrefs::load();
+  app::Theme::instance().attach(app::_seedColor());
+  g_set_application_name(app::_appTitle().c_str());
+  app::Shell::attach(view);
+  app::StartupApp::attach(view);
+}
+
+}  // namespace appcore

@@ -1,0 +1,44 @@
+#pragma once
+// Replaces a file's contents off the main loop, crash-safely.
+//
+// Each write goes to a temporary file in the same folder, is synced, and is
+// renamed over the target (g_file_set_contents_full, CONSISTENT), so readers
+// and crashes see the old or the new contents, never a mix, also for the
+// very first write. The blocking work runs on a GTask worker thread. Writes
+// asked for while one is running are gathered: only the latest contents
+// follow.
+#include <gio/gio.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/runtime/deferred.h"
+#include "app/runtime/task.h"
+
+namespace app {
+
+class BackgroundFileWriter : public std::enable_shared_from_this<BackgroundFileWriter> {
+ public:
+  // The file is readable by its owner only.
+  static std::shared_ptr<BackgroundFileWriter> create(std::string path);
+
+  void write(std::string contents);
+  // Ends when the latest contents are on disk or their write failed (failures
+  // are logged with the path).
+  Task<void> flush();
+
+ private:
+  explicit BackgroundFileWriter(std::string path) : path_(std::move(path)) {}
+  void start(std::string contents);
+  static void writeInThread(GTask* task, gpointer, gpointer job, GCancellable*);
+  static void onWritten(GObject*, GAsyncResult* result, gpointer self);
+
+  std::string path_;
+  bool writing_ = false;
+  std::optional<std::string> next_;
+  std::vector<Deferred<>> flushes_;
+};
+
+}  // namespace app

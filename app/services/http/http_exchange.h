@@ -1,0 +1,53 @@
+#pragma once
+// One request on the wire: sends a prepared message, holds each phase to its
+// time-out (connecting, sending, then every silence while receiving), applies
+// the client's certificate policy and reads the whole body.
+#include <gio/gio.h>
+#include <libsoup/soup.h>
+
+#include <string>
+#include <vector>
+
+#include "app/runtime/task.h"
+#include "app/services/http/http_client_options.h"
+#include "app/services/http/http_error.h"
+#include "app/services/http/phase_timeouts.h"
+
+namespace app {
+
+class HttpExchange {
+ public:
+  // The body of the response; the status and headers are on `message`.
+  // Throws HttpError for every failure before the body is complete. `stop`
+  // (may be null) cancels the exchange when it is cancelled. The session,
+  // the message, the options and `stop` must outlive the task.
+  static Task<std::string> run(SoupSession* session, SoupMessage* message,
+                               const HttpClientOptions& options, GCancellable* stop);
+
+  HttpExchange(const HttpExchange&) = delete;
+  HttpExchange& operator=(const HttpExchange&) = delete;
+
+ private:
+  HttpExchange(SoupMessage* message, const HttpClientOptions& options, GCancellable* stop);
+  ~HttpExchange();
+
+  // The error to report for a failed step: a time-out when ours cancelled it.
+  HttpError failure(const GError& error) const;
+
+  static void onWroteHeaders(SoupMessage*, gpointer self);
+  static void onWroteBody(SoupMessage*, gpointer self);
+  static gboolean onAcceptCertificate(SoupMessage*, GTlsCertificate*, GTlsCertificateFlags,
+                                      gpointer self);
+  static void onStop(GCancellable*, gpointer cancellable);
+
+  SoupMessage* message_;
+  const HttpClientOptions& options_;
+  GCancellable* cancellable_;
+  PhaseTimeouts timeouts_;
+  GCancellable* stop_;
+  gulong stopHandler_ = 0;
+  std::string host_;
+  std::vector<gulong> handlers_;
+};
+
+}  // namespace app

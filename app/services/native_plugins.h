@@ -1,0 +1,24 @@
+#pragma once
+// The host's native plug-ins, for the services that reach the desktop without
+// a widget at hand (window set-up, system proxy, opening addresses). The entry
+// hands over the view's registry once; a test hands over one with fakes.
+#include <memory>
+
+#include "embedding/plugin_registry.h"
+#include "embedding/plugins.h"
+
+namespace app {
+
+class NativePlugins {
+ public:
+  // Keeps its own copy of the registry's entries, so a plug-in stays usable
+  // after the view that registered it is gone (tests build many views).
+  static void use(const embedding::PluginRegistry& registry);
+
+  // nullptr when the host registered no such plug-in.
+  static std::shared_ptr<embedding::WindowControl> windowControl();
+  static std::shared_ptr<embedding::SystemProxy> systemProxy();
+  static std::shared_ptr<embedding::UrlLauncher> urlLauncher();
+};
+
+}  // namespace app

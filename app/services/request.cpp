@@ -1,0 +1,165 @@
+#include "app/services/request.h"
+
+#include <sys/utsname.h>
+
+#include <regex>
+#include <stdexcept>
+
+#include "app/config/config.h"
+#include "app/models/json_read.h"
+#include "app/platform/localization.h"
+#include "app/services/auth_token_store.h"
+#include "app/services/crypto_helper.h"
+
+namespace app {
+namespace {
+
+constexpr std::chrono::seconds kPanelTimeout{10};
+
+std::optional<HttpClient>& activeClient() {
+  static std::optional<HttpClient> client;
+  return client;
+}
+
+std::string kernelDescription() {
+  struct utsname info {};
+  if (uname(&info) != 0) return "linux";
+  return std::string(info.sysname) + " " + info.release + " " + info.version;
+}
+
+void addTokenHook(HttpClient& client) {
+  client.addRequestHook([](HttpRequest& request) {
+    if (const auto& token = AuthTokenStore::instance().held()) {
+      request.setHeader("Authorization", *token);
+    }
+  });
+}
+
+void addEncryptionHooks(HttpClient& client, const std::string& passphrase) {
+  client.addRequestHook([passphrase](HttpRequest& request) {
+    if (!request.hasBody()) return;
+    const auto* text = std::get_if<std::string>(&request.body);
+    const std::string plain = text ? *text : std::get<nlohmann::json>(request.body).dump();
+    request.body = CryptoHelper::encrypt(plain, passphrase);
+    request.contentType = "text/plain";
+  });
+  // A body that does not decrypt (an error page from a proxy in front of the
+  // panel) passes through as it came.
+  client.addResponseHook([passphrase](HttpResponse& response) {
+    if (response.text.empty()) return;
+    response.text = CryptoHelper::decryptOrPassthrough(response.text, passphrase);
+    nlohmann::json decoded = nlohmann::json::parse(response.text, nullptr, false);
+    if (decoded.is_discarded()) {
+      response.json.reset();
+    } else {
+      response.json = std::move(decoded);
+    }
+  });
+}
+
+}  // namespace
+
+PanelSettings PanelSettings::fromConfig() {
+  PanelSettings settings;
+  if (auto prefix = config("api_prefix")) settings.apiPrefix = *prefix;
+  settings.apiSecret = config("api_secret").value_or("");
+  settings.apiEncrypt = config("api_encrypt") == "true";
+  return settings;
+}
+
+std::string _apiPrefix(std::string_view configured) {
+  const auto first = configured.find_first_not_of('/');
+  if (first == std::string_view::npos) return {};
+  const auto last = configured.find_last_not_of('/');
+  return std::string(configured.substr(first, last - first + 1)) + "/";
+}
+
+std::string osVersionFrom(std::string_view description) {
+  static const std::regex version(R"((\d+\.\d+(?:\.\d+)?))");
+  std::match_results<std::string_view::const_iterator> match;
+  if (std::regex_search(description.begin(), description.end(), match, version)) {
+    return match[1].str();
+  }
+  return std::string(description);
+}
+
+std::string _getOsVersion() {
+  return osVersionFrom(kernelDescription());
+}
+
+std::string buildUserAgent() {
+  static const std::string userAgent =
+      config("ua").value_or("OrvaneClient") + "/v" + appVersion() + " linux " + _getOsVersion();
+  return userAgent;
+}
+
+void _setupApiClient(const std::string& url, const PanelSettings& settings) {
+  HttpClientOptions options;
+  options.baseUrl = url + "/" + _apiPrefix(settings.apiPrefix);
+  options.connectTimeout = kPanelTimeout;
+  options.sendTimeout = kPanelTimeout;
+  options.receiveTimeout = kPanelTimeout;
+  options.headers = {{"User-Agent", buildUserAgent()}};
+  options.tlsPolicy = TlsPolicy::allowUnverifiedIpLiteral;
+  if (settings.encryptionActive()) options.responseType = ResponseType::text;
+  HttpClient client(std::move(options));
+  addTokenHook(client);
+  if (settings.encryptionActive()) addEncryptionHooks(client, settings.apiSecret);
+  activeClient() = std::move(client);
+}
+
+HttpClient apiClient() {
+  const std::optional<HttpClient>& client = activeClient();
+  if (!client) throw std::runtime_error("no panel address has been activated yet");
+  return *client;
+}
+
+Task<std::optional<std::string>> getAuthToken() {
+  return AuthTokenStore::instance().get();
+}
+
+Task<void> saveAuthToken(std::string token) {
+  return AuthTokenStore::instance().save(std::move(token));
+}
+
+Task<void> clearAuthToken() {
+  return AuthTokenStore::instance().clear();
+}
+
+Task<void> logout() {
+  return clearAuthToken();
+}
+
+Task<bool> checkLogin() {
+  auto loading = getAuthToken();
+  const std::optional<std::string> token = co_await loading;
+  if (!token) co_return false;
+  try {
+    auto asking = apiClient().get("user/info");
+    const HttpResponse response = co_await asking;
+    co_return response.status == 200;
+  } catch (const std::exception&) {
+    co_return false;
+  }
+}
+
+std::optional<nlohmann::json> extractData(const HttpResponse& response) {
+  if (!response.isMap()) return std::nullopt;
+  const nlohmann::json* data = memberOf(*response.json, "data");
+  if (data == nullptr || data->is_null()) return std::nullopt;
+  return *data;
+}
+
+std::string extractErrorMessage(const std::exception& error, std::string_view fallbackKey) {
+  const auto* failure = dynamic_cast<const HttpError*>(&error);
+  if (failure == nullptr) return tr(fallbackKey);
+  if (const auto& response = failure->response(); response && response->isMap()) {
+    const nlohmann::json* message = memberOf(*response->json, "message");
+    if (message != nullptr && message->is_string()) return message->get<std::string>();
+  }
+  if (failure->isTimeout()) return tr("network.timeout");
+  if (failure->kind() == HttpError::Kind::connectionFailed) return tr("network.unreachable");
+  return tr(fallbackKey);
+}
+
+}  // namespace app

@@ -1,0 +1,204 @@
+#include "tests/components/shell/shell_harness.h"
+
+#include <dlfcn.h>
+#include <gdk/gdkkeysyms.h>
+#include <gdk/gdkx.h>
+
+#include "app/components/shell/navigator.h"
+#include "app/components/shell/screen.h"
+#include "app/components/theme/theme.h"
+#include "app/services/theme_prefs.h"
+#include "tests/support/loop.h"
+#include "tests/support/x_server.h"
+
+// The stylesheet's GResource registers itself from a constructor in its
+// object file, which a static link pulls in only when something refers to it.
+extern "C" GResource* resources_get_resource(void);
+
+namespace shell_test {
+
+using namespace std::chrono_literals;
+using testing_support::pumpUntil;
+
+namespace {
+
+// The XTest extension moves the real pointer and presses the real button, so
+// the X server and GDK pick the window under it as they do for a user.
+// Loaded at run time: it is part of every X installation but not of the
+// libraries the tests link.
+struct XTest {
+  using Motion = int (*)(Display*, int, int, int, unsigned long);
+  using Button = int (*)(Display*, unsigned int, int, unsigned long);
+  Motion motion = nullptr;
+  Button button = nullptr;
+
+  static const XTest& get() {
+    static const XTest xtest = [] {
+      XTest t;
+      if (void* lib = dlopen("libXtst.so.6", RTLD_NOW)) {
+        t.motion = reinterpret_cast<Motion>(dlsym(lib, "XTestFakeMotionEvent"));
+        t.button = reinterpret_cast<Button>(dlsym(lib, "XTestFakeButtonEvent"));
+      }
+      return t;
+    }();
+    return xtest;
+  }
+  bool usable() const { return motion && button; }
+};
+
+}  // namespace
+
+void ShellHarness::SetUp() {
+  if (!testing_support::initGtkOnPrivateServer()) GTEST_SKIP() << "needs a display";
+  if (!XTest::get().usable()) GTEST_SKIP() << "needs the XTest extension's library";
+  resources_get_resource();
+  app::ThemePrefs::themeNotifier().set(app::ThemeMode::Light);
+  app::Theme::instance().attach(*app::Color::fromHex("#7154fe"));
+
+  window_ = std::make_unique<Gtk::Window>();
+  window_->set_default_size(400, 647);
+  window_->set_resizable(false);
+  view_ = Gtk::make_managed<embedding::AppView>(embedding::Project("/assets", "/lib/appcore.so"),
+                                                nullptr);
+  window_->add(*view_);
+  shell_ = &app::Shell::attach(*view_);
+
+  auto first = std::make_unique<app::Screen>();
+  pageButton_ = Gtk::make_managed<Gtk::Button>("Page button");
+  pageButton_->set_valign(Gtk::ALIGN_END);
+  pageButton_->set_vexpand(true);
+  pageButton_->signal_clicked().connect([this] { ++pageClicks_; });
+  first->pack_start(*pageButton_);
+  first->show_all();
+  page_ = first.get();
+  shell_->navigator().push(std::move(first));
+
+  view_->show();
+  window_->show();
+  ASSERT_TRUE(pumpUntil([this] { return view_->get_mapped() && pageButton_->get_mapped(); }));
+  // A user's keys reach a window that has the keyboard focus; with no window
+  // manager the X server gives it to the window under the pointer.
+  movePointer(window_->get_width() / 2, window_->get_height() / 2);
+  ASSERT_TRUE(pumpUntil([this] { return window_->is_active(); })) << "the window never got focus";
+  paintHandler_ = g_signal_connect_swapped(
+      gdk_window_get_frame_clock(window_->get_window()->gobj()), "after-paint",
+      G_CALLBACK(+[](int* paints) { ++*paints; }), &paints_);
+  frames(3);
+}
+
+void ShellHarness::TearDown() {
+  if (window_ && window_->get_window() && paintHandler_ != 0) {
+    g_signal_handler_disconnect(gdk_window_get_frame_clock(window_->get_window()->gobj()),
+                                paintHandler_);
+  }
+  window_.reset();
+  // Let a running theme fade finish on this test's clock.
+  clock_.advance(1s);
+}
+
+void ShellHarness::advance(std::chrono::milliseconds by) {
+  clock_.advance(by);
+  frames();
+}
+
+void ShellHarness::frames(int count) {
+  for (int i = 0; i < count; ++i) {
+    const int before = paints_;
+    view_->queue_draw();
+    ASSERT_TRUE(pumpUntil([&] { return paints_ > before; })) << "the window stopped painting";
+  }
+}
+
+void ShellHarness::click(Gtk::Widget& target) {
+  ASSERT_TRUE(target.get_mapped()) << "clicking a widget that is not on screen";
+  int x = 0, y = 0;
+  ASSERT_TRUE(target.translate_coordinates(*window_, target.get_allocated_width() / 2,
+                                           target.get_allocated_height() / 2, x, y));
+  clickWindow(x, y);
+}
+
+void ShellHarness::clickView(int x, int y) {
+  int wx = 0, wy = 0;
+  ASSERT_TRUE(view_->translate_coordinates(*window_, x, y, wx, wy));
+  clickWindow(wx, wy);
+}
+
+namespace {
+
+// The server handles fake input on its own time: a round trip makes sure
+// its events have reached us, and they are handled before going on.
+void deliverInput(GdkDisplay* display) {
+  gdk_display_sync(display);
+  while (gdk_events_pending()) g_main_context_iteration(nullptr, FALSE);
+}
+
+}  // namespace
+
+void ShellHarness::movePointer(int x, int y) {
+  int originX = 0, originY = 0;
+  window_->get_window()->get_origin(originX, originY);
+  GdkDisplay* display = gdk_display_get_default();
+  XTest::get().motion(gdk_x11_display_get_xdisplay(display), -1, originX + x, originY + y, 0);
+  deliverInput(display);
+}
+
+void ShellHarness::clickWindow(int x, int y) {
+  movePointer(x, y);
+  GdkDisplay* display = gdk_display_get_default();
+  for (bool down : {true, false}) {
+    XTest::get().button(gdk_x11_display_get_xdisplay(display), 1, down, 0);
+    deliverInput(display);
+  }
+  frames(1);
+}
+
+void ShellHarness::press(guint keyval, GdkModifierType modifiers) {
+  // Key events need no picking: they go to the window, which hands them to
+  // its focus widget and that widget's ancestors.
+  GdkDisplay* display = gdk_display_get_default();
+  GdkKeymapKey* keys = nullptr;
+  gint count = 0;
+  gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &count);
+  for (auto type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+    GdkEvent* event = gdk_event_new(type);
+    event->key.window = GDK_WINDOW(g_object_ref(window_->get_window()->gobj()));
+    event->key.send_event = TRUE;
+    event->key.time = GDK_CURRENT_TIME;
+    event->key.keyval = keyval;
+    event->key.state = modifiers;
+    event->key.hardware_keycode = count > 0 ? keys[0].keycode : 0;
+    gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+  }
+  g_free(keys);
+  frames(1);
+}
+
+std::vector<Gtk::Widget*> ShellHarness::find(Gtk::Widget& root,
+                                             const std::function<bool(Gtk::Widget&)>& match) {
+  std::vector<Gtk::Widget*> found;
+  std::function<void(Gtk::Widget&)> walk = [&](Gtk::Widget& w) {
+    if (match(w)) found.push_back(&w);
+    if (auto* container = dynamic_cast<Gtk::Container*>(&w)) {
+      for (auto* child : container->get_children()) walk(*child);
+    }
+  };
+  walk(root);
+  return found;
+}
+
+bool ShellHarness::hasClass(Gtk::Widget& widget, const char* name) {
+  return widget.get_style_context()->has_class(name);
+}
+
+Gtk::Widget& ShellHarness::only(const char* name) {
+  auto found = find(*view_, [name](Gtk::Widget& w) { return hasClass(w, name); });
+  if (found.size() != 1) {
+    ADD_FAILURE() << found.size() << " widgets of class " << name;
+    return *view_;
+  }
+  return *found.front();
+}
+
+}  // namespace shell_test
