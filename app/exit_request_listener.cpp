@@ -66,8 +66,8 @@ void ExitRequestListener::request(GtkApplication* sessionEnding) {
     detach(handler_());
     return;
   }
-  const guint inhibit = gtk_application_inhibit(sessionEnding, nullptr, GTK_APPLICATION_INHIBIT_LOGOUT,
-                                                "Clearing the system proxy");
+  const guint inhibit = gtk_application_inhibit(
+      sessionEnding, nullptr, GTK_APPLICATION_INHIBIT_LOGOUT, "Clearing the system proxy");
   detach(answerSessionEnd(handler_, GTK_APPLICATION(g_object_ref(sessionEnding)), inhibit));
 }
 

@@ -43,7 +43,9 @@ gboolean onHierarchyChanged(GSignalInvocationHint*, guint count, const GValue* p
 
 }  // namespace
 
-PangoLanguage* interfaceLanguage() { return current; }
+PangoLanguage* interfaceLanguage() {
+  return current;
+}
 
 void followInterfaceLanguage(Localization& localization) {
   static bool installed = false;

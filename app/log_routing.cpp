@@ -27,10 +27,18 @@ LogLevel appLevel(GLogLevelFlags level) {
 
 void record(LogLevel level, const std::string& line) {
   switch (level) {
-    case LogLevel::debug: appLogger.debug(line); break;
-    case LogLevel::info: appLogger.info(line); break;
-    case LogLevel::warning: appLogger.warning(line); break;
-    case LogLevel::error: appLogger.error(line); break;
+    case LogLevel::debug:
+      appLogger.debug(line);
+      break;
+    case LogLevel::info:
+      appLogger.info(line);
+      break;
+    case LogLevel::warning:
+      appLogger.warning(line);
+      break;
+    case LogLevel::error:
+      appLogger.error(line);
+      break;
   }
 }
 

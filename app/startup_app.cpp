@@ -30,7 +30,9 @@ namespace {
 
 constexpr std::uint32_t kDefaultSeed = 0xFF22B83D;
 
-Task<std::optional<std::string>> discoverPanel() { return initApi(); }
+Task<std::optional<std::string>> discoverPanel() {
+  return initApi();
+}
 
 Task<void> ignoringErrors(Task<void> step) {
   try {
@@ -89,16 +91,21 @@ BootstrapSteps::BootstrapSteps()
       checkLogin(&app::checkLogin),
       quitApplication(&app::quitApplication) {}
 
-std::string _appTitle() { return config("title").value_or("Orvane"); }
+std::string _appTitle() {
+  return config("title").value_or("Orvane");
+}
 
-Color _seedColor() { return seedColorFrom(config("theme")); }
+Color _seedColor() {
+  return seedColorFrom(config("theme"));
+}
 
 Color seedColorFrom(const std::optional<std::string>& setting) {
   std::string hex = setting.value_or("#22B83D");
   if (auto hash = hex.find('#'); hash != std::string::npos) hex.erase(hash, 1);
   // Six digits make an opaque colour; anything else would give a transparent
   // or garbled one, so it falls back to the default.
-  if (hex.size() != 6 || !std::all_of(hex.begin(), hex.end(), [](char c) { return g_ascii_isxdigit(c); })) {
+  if (hex.size() != 6 ||
+      !std::all_of(hex.begin(), hex.end(), [](char c) { return g_ascii_isxdigit(c); })) {
     return Color::fromArgb(kDefaultSeed);
   }
   return Color::fromArgb(static_cast<std::uint32_t>(std::stoul("FF" + hex, nullptr, 16)));
@@ -225,7 +232,9 @@ void _StartupAppState::onWindowClose() {
   window->setSkipTaskbar(true);
 }
 
-Task<void> _StartupAppState::_cleanupAndExit() { return cleanupAndExit(steps_); }
+Task<void> _StartupAppState::_cleanupAndExit() {
+  return cleanupAndExit(steps_);
+}
 
 void _StartupAppState::_buildApp() {
   if (shown_ == screen_) return;

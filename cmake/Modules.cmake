@@ -53,5 +53,6 @@ function(app_test name dir)
   # Executables compile as PIE, so they cannot share the libraries' header.
   target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gtkmm.h> <nlohmann/json.hpp>)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "APP_SOURCE_DIR=${CMAKE_SOURCE_DIR};APP_BUNDLE_DIR=${BUNDLE_DIR}")
+    PROPERTIES ENVIRONMENT "APP_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+               ENVIRONMENT_MODIFICATION "APP_BUNDLE_DIR=set:${BUNDLE_DIR}")
 endfunction()

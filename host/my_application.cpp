@@ -133,6 +133,9 @@ static void my_application_class_init(MyApplicationClass* klass) {
 static void my_application_init(MyApplication* /*self*/) {}
 
 MyApplication* my_application_new() {
+  // Registered with the session manager so that its end-of-session request
+  // ("query-end") reaches the app, which clears the system proxy first.
   return MY_APPLICATION(g_object_new(my_application_get_type(), "application-id", kApplicationId,
-                                     "flags", G_APPLICATION_NON_UNIQUE, nullptr));
+                                     "flags", G_APPLICATION_NON_UNIQUE, "register-session", TRUE,
+                                     nullptr));
 }

@@ -18,8 +18,8 @@ class ActivitySpinner : public Gtk::DrawingArea {
   void onTick(double t);
 
   double radius_;
-  double phase_ = 0;   // 0..1 within the current turn
-  int turns_ = 0;      // completed turns, so each one starts where the last ended
+  double phase_ = 0;  // 0..1 within the current turn
+  int turns_ = 0;     // completed turns, so each one starts where the last ended
   AnimationController animation_;
 };
 

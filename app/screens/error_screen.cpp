@@ -76,8 +76,8 @@ ErrorScreen::ErrorScreen(std::string message, std::function<void()> retry,
   retry_.signal_clicked().connect(std::move(retry));
   addButton(retry_);
   if (CrispHelper::isEnabled()) {
-    contact_ = std::make_unique<AppButton>(tr("error_page.contact_support"),
-                                           AppButton::Kind::Outlined);
+    contact_ =
+        std::make_unique<AppButton>(tr("error_page.contact_support"), AppButton::Kind::Outlined);
     contact_->signal_clicked().connect(sigc::mem_fun(*this, &ErrorScreen::_contactSupport));
     addButton(*contact_);
   }
@@ -92,13 +92,16 @@ ErrorScreen::ErrorScreen(std::string message, std::function<void()> retry,
 
 void ErrorScreen::addTip(const std::string& key) {
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-  auto* bullet = Gtk::make_managed<Gtk::Label>("•");
+  // A drawn dot: the font's bullet character is tiny next to Chinese text.
+  // It sits on the middle of the first line, also when the tip wraps.
+  auto* bullet = Gtk::make_managed<Icon>("circle", 5);
+  bullet->get_style_context()->add_class("oc-muted");
+  bullet->set_valign(Gtk::ALIGN_START);
+  bullet->set_margin_top(8);
   auto* text = Gtk::make_managed<Gtk::Label>(tr(key));
-  for (Gtk::Label* label : {bullet, text}) {
-    setTextStyle(*label, 13);
-    label->get_style_context()->add_class("oc-muted");
-    label->set_valign(Gtk::ALIGN_START);
-  }
+  setTextStyle(*text, 13);
+  text->get_style_context()->add_class("oc-muted");
+  text->set_valign(Gtk::ALIGN_START);
   text->set_xalign(0);
   text->set_line_wrap(true);
   text->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);

@@ -9,7 +9,9 @@ embedding::PluginRegistry& current() {
 }
 }  // namespace
 
-void NativePlugins::use(const embedding::PluginRegistry& registry) { current() = registry; }
+void NativePlugins::use(const embedding::PluginRegistry& registry) {
+  current() = registry;
+}
 
 std::shared_ptr<embedding::WindowControl> NativePlugins::windowControl() {
   return current().lookup<embedding::WindowControl>(embedding::kWindowManagerKey);

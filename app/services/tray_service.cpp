@@ -2,6 +2,8 @@
 
 namespace app {
 
-Task<void> TrayService::init() { co_return; }
+Task<void> TrayService::init() {
+  co_return;
+}
 
 }  // namespace app

@@ -64,12 +64,12 @@ class ErrorScreenTest : public StartupHarness {
     if (found == nullptr) throw std::runtime_error(std::string("no button ") + key);
     return *found;
   }
-  // Whether a label with this text is shown anywhere in the view (toasts
-  // live above the pages).
-  bool viewShows(const std::string& text) {
+  // Whether a toast with this text is up, found as assistive tools find it.
+  bool toastShows(const std::string& text) {
     return !find(*view, [&](Gtk::Widget& w) {
-              auto* label = dynamic_cast<Gtk::Label*>(&w);
-              return label && label->get_text() == text && label->is_visible();
+              auto accessible = w.get_accessible();
+              return accessible && accessible->get_role() == Atk::ROLE_NOTIFICATION &&
+                     accessible->get_name() == text;
             }).empty();
   }
 
@@ -82,8 +82,8 @@ TEST_F(ErrorScreenTest, CopyLogWithAnEmptyLogSaysSoAndLeavesTheClipboard) {
   app::LogBuffer::instance().clear();
   app::Clipboard::setText("what the user copied before");
   button("error_page.copy_log").clicked();
-  EXPECT_TRUE(pumpUntil([&] { return viewShows(tr("error_page.no_log")); }));
-  EXPECT_FALSE(viewShows(tr("error_page.log_copied")));
+  EXPECT_TRUE(pumpUntil([&] { return toastShows(tr("error_page.no_log")); }));
+  EXPECT_FALSE(toastShows(tr("error_page.log_copied")));
   EXPECT_EQ(clipboardText(), "what the user copied before");
 }
 
@@ -92,7 +92,7 @@ TEST_F(ErrorScreenTest, CopyLogPutsTheCompressedLogOnTheClipboard) {
   app::appLogger.info("[API] probing: http://127.0.0.1:18080/api/v1/guest/comm/config");
   app::appLogger.warning("[API] no candidate answered");
   button("error_page.copy_log").clicked();
-  ASSERT_TRUE(pumpUntil([&] { return viewShows(tr("error_page.log_copied")); }));
+  ASSERT_TRUE(pumpUntil([&] { return toastShows(tr("error_page.log_copied")); }));
   gsize length = 0;
   guchar* bytes = g_base64_decode(clipboardText().c_str(), &length);
   const std::string compressed(reinterpret_cast<char*>(bytes), length);
@@ -111,6 +111,7 @@ TEST_F(ErrorScreenTest, WithoutLiveChatThereIsNoContactTipOrButton) {
 }
 
 TEST_F(ErrorScreenTest, TabReachesEveryButtonAndEnterActivatesIt) {
+  giveWindowKeyboardFocus();
   std::set<Gtk::Widget*> reached;
   for (int i = 0; i < 8; ++i) {
     press(GDK_KEY_Tab);

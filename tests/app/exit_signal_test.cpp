@@ -36,14 +36,15 @@ struct SignalCase {
   int signal;
 };
 
-void PrintTo(const SignalCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const SignalCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class ExitSignalTest : public ::testing::TestWithParam<SignalCase> {
  protected:
   void SetUp() override {
     const char* bundle = std::getenv("APP_BUNDLE_DIR");
-    if (bundle == nullptr) GTEST_SKIP() << "APP_BUNDLE_DIR is not set (run through ctest)";
-    host_ = std::string(bundle) + "/desktop_host";
+    host_ = std::string(bundle != nullptr ? bundle : DEFAULT_BUNDLE_DIR) + "/desktop_host";
     ASSERT_TRUE(g_file_test(host_.c_str(), G_FILE_TEST_IS_EXECUTABLE)) << host_;
     GSettingsSchemaSource* source = g_settings_schema_source_get_default();
     GSettingsSchema* schema =
@@ -109,7 +110,8 @@ TEST_P(ExitSignalTest, ClearsTheSystemProxyThenExitsWithStatusZero) {
   switchProxyOn();
   startHost();
   // The start-up clears a proxy left over from a crashed run.
-  ASSERT_TRUE(pumpUntil([&] { return proxyMode() == "none" || host_process_->exited(); }, kDeadline))
+  ASSERT_TRUE(
+      pumpUntil([&] { return proxyMode() == "none" || host_process_->exited(); }, kDeadline))
       << host_process_->output();
   ASSERT_FALSE(host_process_->exited()) << host_process_->output();
 

@@ -52,9 +52,7 @@ void RecordingWindow::removeListener(int id) {
 }
 
 void RecordingWindow::pressCloseButton() {
-  const bool intercepted =
-      std::find(calls.rbegin(), calls.rend(), "setPreventClose on") != calls.rend();
-  if (!intercepted) {
+  if (!preventClose_) {
     visible = false;  // the window would be destroyed
     return;
   }

@@ -35,7 +35,10 @@ class RecordingWindow final : public embedding::WindowControl {
   void setMaximizable(bool on) override { calls.push_back(flag("setMaximizable", on)); }
   void setResizable(bool on) override { calls.push_back(flag("setResizable", on)); }
   void setTitle(const std::string& title) override { calls.push_back("setTitle " + title); }
-  void setPreventClose(bool on) override { calls.push_back(flag("setPreventClose", on)); }
+  void setPreventClose(bool on) override {
+    calls.push_back(flag("setPreventClose", on));
+    preventClose_ = on;
+  }
   void show() override;
   void hide() override;
   void focus() override { calls.push_back("focus"); }
@@ -50,7 +53,10 @@ class RecordingWindow final : public embedding::WindowControl {
 
  private:
   static std::string text(embedding::Size size);
-  static std::string flag(const char* name, bool on) { return std::string(name) + (on ? " on" : " off"); }
+  static std::string flag(const char* name, bool on) {
+    return std::string(name) + (on ? " on" : " off");
+  }
+  bool preventClose_ = false;
   std::vector<std::pair<int, Listener>> listeners_;
   int nextId_ = 1;
 };

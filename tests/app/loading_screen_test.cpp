@@ -17,7 +17,9 @@ struct StatusCase {
   bool lineShown;
 };
 
-void PrintTo(const StatusCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const StatusCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class LoadingScreenTest : public StartupHarness {
  protected:
@@ -43,8 +45,8 @@ TEST_P(LoadingStatusTest, ShowsTheTranslationOfTheCurrentKey) {
   status->set(GetParam().key);
   const std::string expected = GetParam().lineShown ? tr(GetParam().key) : "";
   EXPECT_EQ(screen->statusText(), expected);
-  EXPECT_EQ(shownTexts(), GetParam().lineShown ? std::vector<std::string>{expected}
-                                               : std::vector<std::string>{});
+  EXPECT_EQ(shownTexts(),
+            GetParam().lineShown ? std::vector<std::string>{expected} : std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, LoadingStatusTest,

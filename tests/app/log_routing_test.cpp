@@ -68,7 +68,8 @@ TEST_F(LogRoutingTest, MessagesFromOtherThreadsArriveThroughTheMainLoop) {
   worker.join();
   // Not written from the worker: the ring belongs to the main loop.
   EXPECT_TRUE(ringWith("from a worker thread").empty());
-  EXPECT_TRUE(pumpUntil([] { return !ringWith("[GLib-GIO-WARNING] from a worker thread").empty(); }));
+  EXPECT_TRUE(
+      pumpUntil([] { return !ringWith("[GLib-GIO-WARNING] from a worker thread").empty(); }));
 }
 
 TEST_F(LogRoutingTest, ErrorsOfDetachedTasksAreLogged) {

@@ -64,12 +64,14 @@ struct OutcomeCase {
   std::optional<std::string> api;
   bool signedIn;
   _AppScreenState screen;
-  Journal panelSteps;              // the journal after the engine steps
+  Journal panelSteps;               // the journal after the engine steps
   std::vector<std::string> logged;  // lines the ring must hold
-  std::string shownKey;            // a text the page shows (translation key)
+  std::string shownKey;             // a text the page shows (translation key)
 };
 
-void PrintTo(const OutcomeCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const OutcomeCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class StartupOutcomeTest : public StartupHarness,
                            public ::testing::WithParamInterface<OutcomeCase> {};
@@ -102,23 +104,27 @@ TEST_P(StartupOutcomeTest, EachOutcomeLeadsToItsScreen) {
 
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, StartupOutcomeTest,
-    ::testing::Values(
-        OutcomeCase{"noPanel", std::nullopt, false, _AppScreenState::error, {"discoverApi"}, {},
-                    "app.server_unreachable"},
-        OutcomeCase{"signedOut",
-                    "http://127.0.0.1:9",
-                    false,
-                    _AppScreenState::unauth,
-                    {"discoverApi", "checkLogin"},
-                    {"active API: http://127.0.0.1:9", "login status: false"},
-                    "auth.login_subtitle"},
-        OutcomeCase{"signedIn",
-                    "http://127.0.0.1:9",
-                    true,
-                    _AppScreenState::auth,
-                    {"discoverApi", "checkLogin"},
-                    {"active API: http://127.0.0.1:9", "login status: true"},
-                    "tab.home"}),
+    ::testing::Values(OutcomeCase{"noPanel",
+                                  std::nullopt,
+                                  false,
+                                  _AppScreenState::error,
+                                  {"discoverApi"},
+                                  {},
+                                  "app.server_unreachable"},
+                      OutcomeCase{"signedOut",
+                                  "http://127.0.0.1:9",
+                                  false,
+                                  _AppScreenState::unauth,
+                                  {"discoverApi", "checkLogin"},
+                                  {"active API: http://127.0.0.1:9", "login status: false"},
+                                  "auth.login_subtitle"},
+                      OutcomeCase{"signedIn",
+                                  "http://127.0.0.1:9",
+                                  true,
+                                  _AppScreenState::auth,
+                                  {"discoverApi", "checkLogin"},
+                                  {"active API: http://127.0.0.1:9", "login status: true"},
+                                  "tab.home"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StartupHarness, LoadingScreenComesFirstAndFollowsTheSteps) {
@@ -139,8 +145,7 @@ TEST_F(StartupHarness, LoadingScreenComesFirstAndFollowsTheSteps) {
   release();
   waitForBootstrap();
   EXPECT_EQ(statuses, (std::vector<std::string>{"app.initializing", "app.preparing_engine",
-                                                "app.connecting_server",
-                                                "app.verifying_account"}));
+                                                "app.connecting_server", "app.verifying_account"}));
 }
 
 TEST_F(StartupHarness, RetryAfterNoPanelRunsEveryStepAgainAndReachesSignIn) {
@@ -168,8 +173,9 @@ TEST_F(StartupHarness, RetryAfterNoPanelRunsEveryStepAgainAndReachesSignIn) {
   EXPECT_EQ(state().screen(), _AppScreenState::unauth);
   // The window is sized, centred and shown again; the close listener is not
   // registered a second time.
-  EXPECT_EQ(journal, concat({kWindowSetUp,
-                             {"stopCore", "clearProxy", "ensureCore", "discoverApi", "checkLogin"}}));
+  EXPECT_EQ(journal,
+            concat({kWindowSetUp,
+                    {"stopCore", "clearProxy", "ensureCore", "discoverApi", "checkLogin"}}));
 }
 
 TEST_F(StartupHarness, RetryWhileABootstrapRunsDoesNothing) {
@@ -204,6 +210,49 @@ TEST_F(StartupHarness, CoreUnpackFailureIsLoggedAndTheStartUpGoesOn) {
   EXPECT_TRUE(ringHas("sing-box binary pre-import failed: ensureCore failed"));
   EXPECT_EQ(state().screen(), _AppScreenState::unauth);
 }
+
+app::Task<void> failingWindowSetUp(std::string) {
+  throw std::runtime_error("the window is gone");
+  co_return;
+}
+
+struct FailureCase {
+  const char* name;
+  bool windowSetUpFails;
+  bool discoveryFails;
+  _AppScreenState screen;
+  std::string logged;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class StartupFailureTest : public StartupHarness,
+                           public ::testing::WithParamInterface<FailureCase> {};
+
+// No step may leave the user in front of a spinner that turns forever.
+TEST_P(StartupFailureTest, AStepThatRaisesNeverStrandsTheLoadingScreen) {
+  const FailureCase& c = GetParam();
+  script.api = "http://127.0.0.1:9";
+  script.discoveryFails = c.discoveryFails;
+  if (c.windowSetUpFails) {
+    steps.setupWindow = &failingWindowSetUp;
+  }
+  app::LogBuffer::instance().clear();
+  start();
+  ASSERT_TRUE(pumpUntil([&] { return !state().running() && countOf(journal, "discoverApi") > 0; }));
+  EXPECT_EQ(state().screen(), c.screen);
+  EXPECT_TRUE(ringHas(c.logged)) << c.logged;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, StartupFailureTest,
+    ::testing::Values(FailureCase{"windowSetUp", true, false, _AppScreenState::unauth,
+                                  "[Startup] window set-up failed"},
+                      FailureCase{"discovery", false, true, _AppScreenState::error,
+                                  "[Startup] start-up failed: discovery broke"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StartupHarness, FailingProxyClearIsIgnored) {
   proxy->clears = false;
@@ -268,7 +317,9 @@ struct ExitCase {
   bool proxyClearFails;
 };
 
-void PrintTo(const ExitCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ExitCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class ExitRequestTest : public StartupHarness, public ::testing::WithParamInterface<ExitCase> {};
 

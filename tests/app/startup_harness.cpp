@@ -16,7 +16,7 @@ using testing_support::pumpUntil;
 
 namespace {
 
-const std::vector<std::string> kStepNames = {"stopCore", "ensureCore", "discoverApi",
+const std::vector<std::string> kStepNames = {"stopCore",   "ensureCore", "discoverApi",
                                              "checkLogin", "clearProxy", "quit"};
 
 app::Task<void> recordStep(Journal* journal, std::string name, bool fail) {
@@ -27,6 +27,7 @@ app::Task<void> recordStep(Journal* journal, std::string name, bool fail) {
 
 app::Task<std::optional<std::string>> scriptedDiscovery(Journal* journal, Script* script) {
   journal->push_back("discoverApi");
+  if (script->discoveryFails) throw std::runtime_error("discovery broke");
   if (script->holdDiscovery) {
     app::Deferred<> hold = *script->holdDiscovery;
     co_await hold;
@@ -115,6 +116,17 @@ void StartupHarness::press(guint keyval, GdkModifierType modifiers) {
   g_free(keys);
 }
 
+void StartupHarness::giveWindowKeyboardFocus() {
+  GdkEvent* event = gdk_event_new(GDK_FOCUS_CHANGE);
+  event->focus_change.window = GDK_WINDOW(g_object_ref(gtkWindow->get_window()->gobj()));
+  event->focus_change.send_event = TRUE;
+  event->focus_change.in = TRUE;
+  gdk_event_set_device(
+      event, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+  gtk_main_do_event(event);
+  gdk_event_free(event);
+}
+
 void StartupHarness::showPage(std::unique_ptr<app::Screen> page) {
   app::Shell::of(*view).navigator().replaceAll(std::move(page));
   view->show();
@@ -122,7 +134,9 @@ void StartupHarness::showPage(std::unique_ptr<app::Screen> page) {
   ASSERT_TRUE(pumpUntil([this] { return topScreen()->get_mapped(); }));
 }
 
-app::Screen* StartupHarness::topScreen() { return app::Shell::of(*view).navigator().top(); }
+app::Screen* StartupHarness::topScreen() {
+  return app::Shell::of(*view).navigator().top();
+}
 
 std::vector<Gtk::Widget*> StartupHarness::find(Gtk::Widget& root,
                                                const std::function<bool(Gtk::Widget&)>& match) {

@@ -24,6 +24,7 @@ struct Script {
   std::optional<std::string> api;  // discovery's answer; none: no panel reachable
   bool signedIn = false;           // the sign-in check's answer
   bool ensureFails = false;        // unpacking the core fails
+  bool discoveryFails = false;     // discovery raises instead of answering
   // While set and unresolved, discovery waits for it.
   std::optional<app::Deferred<>> holdDiscovery;
 };
@@ -46,6 +47,10 @@ class StartupHarness : public ::testing::Test {
   // A key press and release through the window, as from the keyboard: the
   // focused widget gets it first.
   void press(guint keyval, GdkModifierType modifiers = GdkModifierType(0));
+  // What the desktop does when the user clicks into the window: it becomes
+  // the active window, whose focused widget takes the keys (Tab moves on
+  // only from a widget that really has the focus).
+  void giveWindowKeyboardFocus();
   // Shows `page` alone in the view's navigator (screens tested on their own).
   void showPage(std::unique_ptr<app::Screen> page);
 

@@ -23,7 +23,9 @@ struct PanelCase {
   _AppScreenState screen;
 };
 
-void PrintTo(const PanelCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const PanelCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class StartupPanelTest : public StartupHarness, public ::testing::WithParamInterface<PanelCase> {
  protected:
@@ -57,9 +59,15 @@ class StartupPanelTest : public StartupHarness, public ::testing::WithParamInter
 
 TEST_P(StartupPanelTest, TheStoredTokenDecidesBetweenSignInAndDashboard) {
   switch (GetParam().token) {
-    case Token::None: runToEnd(app::clearAuthToken()); break;
-    case Token::Rejected: runToEnd(app::saveAuthToken("expired-session")); break;
-    case Token::Valid: runToEnd(app::saveAuthToken(signIn())); break;
+    case Token::None:
+      runToEnd(app::clearAuthToken());
+      break;
+    case Token::Rejected:
+      runToEnd(app::saveAuthToken("expired-session"));
+      break;
+    case Token::Valid:
+      runToEnd(app::saveAuthToken(signIn()));
+      break;
   }
   panel.clearReceived();
   start();

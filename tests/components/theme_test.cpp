@@ -56,6 +56,16 @@ TEST(SchemeFromSeed, KeepsTheSeedsHueAndTheFixedPageBackgrounds) {
   EXPECT_EQ(dark.background, Color::fromArgb(0xFF121212));
 }
 
+TEST(SchemeCrossFade, EndsExactlyOnTheTargetSchemeInEveryRole) {
+  auto seed = *Color::fromHex("#7154fe");
+  auto light = ColorScheme::fromSeed(seed, Brightness::Light);
+  auto dark = ColorScheme::fromSeed(seed, Brightness::Dark);
+  EXPECT_EQ(ColorScheme::lerp(light, dark, 0), light);
+  EXPECT_EQ(ColorScheme::lerp(light, dark, 1), dark);
+  auto mid = ColorScheme::lerp(light, dark, 0.5);
+  EXPECT_EQ(mid.background, Color::lerp(light.background, dark.background, 0.5));
+}
+
 TEST(ColorHex, ParsesOnlySixDigitColours) {
   EXPECT_EQ(Color::fromHex("#7154fe"), Color::fromArgb(0xFF7154FE));
   EXPECT_EQ(Color::fromHex("22B83D"), Color::fromArgb(0xFF22B83D));

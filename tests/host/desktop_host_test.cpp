@@ -44,7 +44,7 @@ std::string pixelOf(const std::string& display, const std::string& id, int x, in
   return at == std::string::npos ? text : text.substr(at, text.find(')', at) - at + 1);
 }
 
-constexpr const char* kPageColour = "srgb(242,242,247)";  // the placeholder page, #F2F2F7
+constexpr const char* kPageColour = "srgb(242,242,247)";  // the stand-in app's page, #F2F2F7
 
 class DesktopHostTest : public ::testing::Test {
  protected:
@@ -98,6 +98,17 @@ class DesktopHostTest : public ::testing::Test {
     return *children_.back();
   }
 
+  // The host alone: the stand-in app library, its light page released as
+  // soon as its entry has run, so what is checked is the host's window shell
+  // and not what the real app later does to the window.
+  ChildProcess& startHostOnly() {
+    ChildProcess& host = start({}, {{"LD_LIBRARY_PATH", HOLD_APPCORE_DIR}});
+    pumpUntil([&] { return host.output().find("settled") != std::string::npos || host.exited(); },
+              kDeadline);
+    if (!host.exited()) host.sendSignal(SIGUSR1);
+    return host;
+  }
+
   // The process's one app window, once it satisfies `ready`.
   std::optional<XWindow> waitForWindow(const ChildProcess& child,
                                        const std::function<bool(const XWindow&)>& ready) {
@@ -129,7 +140,7 @@ class DesktopHostTest : public ::testing::Test {
 };
 
 TEST_F(DesktopHostTest, OpensOneFixedSizeWindowWithThePlainTitle) {
-  ChildProcess& host = start();
+  ChildProcess& host = startHostOnly();
   const auto window = waitForViewable(host);
   ASSERT_TRUE(window) << host.output();
 
@@ -186,7 +197,7 @@ TEST_F(DesktopHostTest, OpensOneFixedSizeWindowWithThePlainTitle) {
 TEST_F(DesktopHostTest, UnderGnomeShellUsesAHeaderBar) {
   auto wm = testing_support::FakeWindowManager::announce(server_->display(), "GNOME Shell");
   ASSERT_TRUE(wm);
-  ChildProcess& host = start();
+  ChildProcess& host = startHostOnly();
   const auto window = waitForViewable(host);
   ASSERT_TRUE(window) << host.output();
   // Client-side decorations: the window manager is told not to decorate

@@ -59,6 +59,8 @@ void main(embedding::Project& project, embedding::AppView& view,
       [](gpointer data) {
         auto* target = static_cast<embedding::AppView*>(data);
         auto* page = Gtk::make_managed<Gtk::Label>("held page");
+        // A light page (#F2F2F7), so a test can tell it from the black view.
+        page->override_background_color(Gdk::RGBA("#F2F2F7"));
         page->show();
         target->add(*page);
         say("content added");

@@ -20,7 +20,7 @@ std::optional<Color> Color::fromHex(const std::string& text) {
 }
 
 Color Color::lerp(const Color& from, const Color& to, double t) {
-  auto mix = [t](double x, double y) { return x + (y - x) * t; };
+  auto mix = [t](double x, double y) { return x * (1 - t) + y * t; };
   return {mix(from.r, to.r), mix(from.g, to.g), mix(from.b, to.b), mix(from.a, to.a)};
 }
 

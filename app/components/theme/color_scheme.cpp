@@ -119,26 +119,16 @@ ColorScheme ColorScheme::fromSeed(const Color& seed, Brightness brightness) {
 }
 
 ColorScheme ColorScheme::lerp(const ColorScheme& from, const ColorScheme& to, double t) {
-  ColorScheme c = t < 0.5 ? from : to;
-  auto mix = [t](const Color& a, const Color& b) { return Color::lerp(a, b, t); };
-  c.primary = mix(from.primary, to.primary);
-  c.onPrimary = mix(from.onPrimary, to.onPrimary);
-  c.primaryContainer = mix(from.primaryContainer, to.primaryContainer);
-  c.onPrimaryContainer = mix(from.onPrimaryContainer, to.onPrimaryContainer);
-  c.secondary = mix(from.secondary, to.secondary);
-  c.onSecondary = mix(from.onSecondary, to.onSecondary);
-  c.surface = mix(from.surface, to.surface);
-  c.onSurface = mix(from.onSurface, to.onSurface);
-  c.onSurfaceVariant = mix(from.onSurfaceVariant, to.onSurfaceVariant);
-  c.outline = mix(from.outline, to.outline);
-  c.outlineVariant = mix(from.outlineVariant, to.outlineVariant);
-  c.error = mix(from.error, to.error);
-  c.onError = mix(from.onError, to.onError);
-  c.errorContainer = mix(from.errorContainer, to.errorContainer);
-  c.background = mix(from.background, to.background);
-  c.card = mix(from.card, to.card);
-  c.cardBorder = mix(from.cardBorder, to.cardBorder);
-  c.cardShadow = mix(from.cardShadow, to.cardShadow);
+  static constexpr Color ColorScheme::*kRoles[] = {
+      &ColorScheme::primary,        &ColorScheme::onPrimary,      &ColorScheme::primaryContainer,
+      &ColorScheme::onPrimaryContainer, &ColorScheme::secondary,  &ColorScheme::onSecondary,
+      &ColorScheme::surface,        &ColorScheme::onSurface,      &ColorScheme::onSurfaceVariant,
+      &ColorScheme::outline,        &ColorScheme::outlineVariant, &ColorScheme::error,
+      &ColorScheme::onError,        &ColorScheme::errorContainer, &ColorScheme::background,
+      &ColorScheme::card,           &ColorScheme::cardBorder,     &ColorScheme::cardShadow};
+  ColorScheme c = from;
+  c.brightness = t < 0.5 ? from.brightness : to.brightness;
+  for (auto role : kRoles) c.*role = Color::lerp(from.*role, to.*role, t);
   return c;
 }
 

@@ -25,6 +25,8 @@ struct ColorScheme {
   static ColorScheme fromSeed(const Color& seed, Brightness brightness);
   // Every role interpolated; used while the theme cross-fades.
   static ColorScheme lerp(const ColorScheme& from, const ColorScheme& to, double t);
+
+  bool operator==(const ColorScheme&) const = default;
 };
 
 }  // namespace app

@@ -4,6 +4,10 @@
 
 #include <sstream>
 
+// From the generated stylesheet resource. Registered by hand: a constructor
+// in a static archive is dropped by the linker when nothing refers to it.
+extern "C" void app_resources_register_resource(void);
+
 namespace app {
 
 namespace {
@@ -31,6 +35,7 @@ void Theme::attach(const Color& seed) {
   seed_ = seed;
   auto screen = Gdk::Screen::get_default();
   if (!style_) {
+    app_resources_register_resource();
     style_ = Gtk::CssProvider::create();
     style_->load_from_resource(kStyleResource);
     colors_ = Gtk::CssProvider::create();

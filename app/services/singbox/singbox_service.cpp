@@ -6,7 +6,9 @@
 
 namespace app {
 
-Task<void> SingboxService::stop() { co_return; }
+Task<void> SingboxService::stop() {
+  co_return;
+}
 
 Task<void> SingboxService::clearSystemProxy() {
   auto proxy = NativePlugins::systemProxy();

@@ -11,9 +11,6 @@
 #include "tests/support/loop.h"
 #include "tests/support/x_server.h"
 
-// The stylesheet's GResource registers itself from a constructor in its
-// object file, which a static link pulls in only when something refers to it.
-extern "C" GResource* resources_get_resource(void);
 
 namespace shell_test {
 
@@ -51,7 +48,6 @@ struct XTest {
 void ShellHarness::SetUp() {
   if (!testing_support::initGtkOnPrivateServer()) GTEST_SKIP() << "needs a display";
   if (!XTest::get().usable()) GTEST_SKIP() << "needs the XTest extension's library";
-  resources_get_resource();
   app::ThemePrefs::themeNotifier().set(app::ThemeMode::Light);
   app::Theme::instance().attach(*app::Color::fromHex("#7154fe"));
 
