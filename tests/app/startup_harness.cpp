@@ -8,6 +8,7 @@
 #include "app/services/native_plugins.h"
 #include "app/services/theme_prefs.h"
 #include "tests/support/loop.h"
+#include "tests/support/synthetic_input.h"
 #include "tests/support/x_server.h"
 
 namespace startup_test {
@@ -97,23 +98,7 @@ void StartupHarness::release() {
 }
 
 void StartupHarness::press(guint keyval, GdkModifierType modifiers) {
-  GdkDisplay* display = gdk_display_get_default();
-  GdkKeymapKey* keys = nullptr;
-  gint count = 0;
-  gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &count);
-  for (auto type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
-    GdkEvent* event = gdk_event_new(type);
-    event->key.window = GDK_WINDOW(g_object_ref(gtkWindow->get_window()->gobj()));
-    event->key.send_event = TRUE;
-    event->key.time = GDK_CURRENT_TIME;
-    event->key.keyval = keyval;
-    event->key.state = modifiers;
-    event->key.hardware_keycode = count > 0 ? keys[0].keycode : 0;
-    gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
-    gtk_main_do_event(event);
-    gdk_event_free(event);
-  }
-  g_free(keys);
+  testing_support::sendKey(*gtkWindow, keyval, modifiers);
 }
 
 void StartupHarness::giveWindowKeyboardFocus() {

@@ -1,6 +1,5 @@
 #include "tests/components/kit/kit_harness.h"
 
-#include <dlfcn.h>
 #include <gdk/gdkkeysyms.h>
 #include <gdk/gdkx.h>
 
@@ -9,6 +8,7 @@
 #include "app/components/theme/theme.h"
 #include "app/services/theme_prefs.h"
 #include "tests/support/loop.h"
+#include "tests/support/synthetic_input.h"
 #include "tests/support/x_server.h"
 
 
@@ -17,37 +17,9 @@ namespace kit_test {
 using namespace std::chrono_literals;
 using testing_support::pumpUntil;
 
-namespace {
-
-// The XTest extension moves the real pointer and presses its real buttons,
-// so the X server and GDK pick the window under it as they do for a user.
-// Loaded at run time: part of every X installation, not a library the tests
-// link.
-struct XTest {
-  using Motion = int (*)(Display*, int, int, int, unsigned long);
-  using Button = int (*)(Display*, unsigned int, int, unsigned long);
-  Motion motion = nullptr;
-  Button button = nullptr;
-
-  static const XTest& get() {
-    static const XTest xtest = [] {
-      XTest t;
-      if (void* lib = dlopen("libXtst.so.6", RTLD_NOW)) {
-        t.motion = reinterpret_cast<Motion>(dlsym(lib, "XTestFakeMotionEvent"));
-        t.button = reinterpret_cast<Button>(dlsym(lib, "XTestFakeButtonEvent"));
-      }
-      return t;
-    }();
-    return xtest;
-  }
-  bool usable() const { return motion && button; }
-};
-
-}  // namespace
-
 void KitTest::SetUp() {
   if (!testing_support::initGtkOnPrivateServer()) GTEST_SKIP() << "needs a display";
-  if (!XTest::get().usable()) GTEST_SKIP() << "needs the XTest extension's library";
+  if (!testing_support::xtestAvailable()) GTEST_SKIP() << "needs the XTest extension's library";
   app::ThemePrefs::themeNotifier().set(app::ThemeMode::Light);
   app::Theme::instance().attach(*app::Color::fromHex("#7154fe"));
   clock_.advance(1s);  // any theme fade ends
@@ -92,31 +64,19 @@ void KitTest::frames(int count) {
   }
 }
 
-void KitTest::deliver() {
-  // The server handles fake input on its own time: a round trip makes sure
-  // its events have reached us, and they are handled before going on.
-  GdkDisplay* display = gdk_display_get_default();
-  gdk_display_sync(display);
-  while (gdk_events_pending()) g_main_context_iteration(nullptr, FALSE);
-}
-
 void KitTest::moveTo(Gtk::Widget& target) {
   moveTo(target, target.get_allocated_width() / 2, target.get_allocated_height() / 2);
 }
 
 void KitTest::moveTo(Gtk::Widget& target, int x, int y) {
   ASSERT_TRUE(target.get_mapped()) << "pointing at a widget that is not on screen";
-  int wx = 0, wy = 0, ox = 0, oy = 0;
+  int wx = 0, wy = 0;
   ASSERT_TRUE(target.translate_coordinates(*window_, x, y, wx, wy));
-  window_->get_window()->get_origin(ox, oy);
-  XTest::get().motion(gdk_x11_display_get_xdisplay(gdk_display_get_default()), -1, ox + wx, oy + wy,
-                      0);
-  deliver();
+  testing_support::movePointerTo(*window_, wx, wy);
 }
 
 void KitTest::button(guint number, bool down) {
-  XTest::get().button(gdk_x11_display_get_xdisplay(gdk_display_get_default()), number, down, 0);
-  deliver();
+  testing_support::pressButton(number, down);
   frames(1);
 }
 
@@ -157,24 +117,7 @@ void KitTest::wheel(Gtk::Widget& target, bool up) {
 }
 
 void KitTest::key(guint keyval, GdkModifierType modifiers) {
-  // Key events need no picking: the window hands them to its focus widget.
-  GdkDisplay* display = gdk_display_get_default();
-  GdkKeymapKey* keys = nullptr;
-  gint count = 0;
-  gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &count);
-  for (auto type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
-    GdkEvent* event = gdk_event_new(type);
-    event->key.window = GDK_WINDOW(g_object_ref(window_->get_window()->gobj()));
-    event->key.send_event = TRUE;
-    event->key.time = GDK_CURRENT_TIME;
-    event->key.keyval = keyval;
-    event->key.state = modifiers;
-    event->key.hardware_keycode = count > 0 ? keys[0].keycode : 0;
-    gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
-    gtk_main_do_event(event);
-    gdk_event_free(event);
-  }
-  g_free(keys);
+  testing_support::sendKey(*window_, keyval, modifiers);
   frames(1);
 }
 

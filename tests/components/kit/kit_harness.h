@@ -61,7 +61,7 @@ class KitTest : public ::testing::Test {
 
  private:
   void button(guint number, bool down);
-  void deliver();
+
   std::unique_ptr<Gtk::Window> window_;
   gulong paintHandler_ = 0;
   int paints_ = 0;

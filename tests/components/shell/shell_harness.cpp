@@ -1,6 +1,5 @@
 #include "tests/components/shell/shell_harness.h"
 
-#include <dlfcn.h>
 #include <gdk/gdkkeysyms.h>
 #include <gdk/gdkx.h>
 
@@ -9,6 +8,7 @@
 #include "app/components/theme/theme.h"
 #include "app/services/theme_prefs.h"
 #include "tests/support/loop.h"
+#include "tests/support/synthetic_input.h"
 #include "tests/support/x_server.h"
 
 
@@ -17,37 +17,9 @@ namespace shell_test {
 using namespace std::chrono_literals;
 using testing_support::pumpUntil;
 
-namespace {
-
-// The XTest extension moves the real pointer and presses the real button, so
-// the X server and GDK pick the window under it as they do for a user.
-// Loaded at run time: it is part of every X installation but not of the
-// libraries the tests link.
-struct XTest {
-  using Motion = int (*)(Display*, int, int, int, unsigned long);
-  using Button = int (*)(Display*, unsigned int, int, unsigned long);
-  Motion motion = nullptr;
-  Button button = nullptr;
-
-  static const XTest& get() {
-    static const XTest xtest = [] {
-      XTest t;
-      if (void* lib = dlopen("libXtst.so.6", RTLD_NOW)) {
-        t.motion = reinterpret_cast<Motion>(dlsym(lib, "XTestFakeMotionEvent"));
-        t.button = reinterpret_cast<Button>(dlsym(lib, "XTestFakeButtonEvent"));
-      }
-      return t;
-    }();
-    return xtest;
-  }
-  bool usable() const { return motion && button; }
-};
-
-}  // namespace
-
 void ShellHarness::SetUp() {
   if (!testing_support::initGtkOnPrivateServer()) GTEST_SKIP() << "needs a display";
-  if (!XTest::get().usable()) GTEST_SKIP() << "needs the XTest extension's library";
+  if (!testing_support::xtestAvailable()) GTEST_SKIP() << "needs the XTest extension's library";
   app::ThemePrefs::themeNotifier().set(app::ThemeMode::Light);
   app::Theme::instance().attach(*app::Color::fromHex("#7154fe"));
 
@@ -119,55 +91,18 @@ void ShellHarness::clickView(int x, int y) {
   clickWindow(wx, wy);
 }
 
-namespace {
-
-// The server handles fake input on its own time: a round trip makes sure
-// its events have reached us, and they are handled before going on.
-void deliverInput(GdkDisplay* display) {
-  gdk_display_sync(display);
-  while (gdk_events_pending()) g_main_context_iteration(nullptr, FALSE);
-}
-
-}  // namespace
-
 void ShellHarness::movePointer(int x, int y) {
-  int originX = 0, originY = 0;
-  window_->get_window()->get_origin(originX, originY);
-  GdkDisplay* display = gdk_display_get_default();
-  XTest::get().motion(gdk_x11_display_get_xdisplay(display), -1, originX + x, originY + y, 0);
-  deliverInput(display);
+  testing_support::movePointerTo(*window_, x, y);
 }
 
 void ShellHarness::clickWindow(int x, int y) {
   movePointer(x, y);
-  GdkDisplay* display = gdk_display_get_default();
-  for (bool down : {true, false}) {
-    XTest::get().button(gdk_x11_display_get_xdisplay(display), 1, down, 0);
-    deliverInput(display);
-  }
+  for (bool down : {true, false}) testing_support::pressButton(1, down);
   frames(1);
 }
 
 void ShellHarness::press(guint keyval, GdkModifierType modifiers) {
-  // Key events need no picking: they go to the window, which hands them to
-  // its focus widget and that widget's ancestors.
-  GdkDisplay* display = gdk_display_get_default();
-  GdkKeymapKey* keys = nullptr;
-  gint count = 0;
-  gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &count);
-  for (auto type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
-    GdkEvent* event = gdk_event_new(type);
-    event->key.window = GDK_WINDOW(g_object_ref(window_->get_window()->gobj()));
-    event->key.send_event = TRUE;
-    event->key.time = GDK_CURRENT_TIME;
-    event->key.keyval = keyval;
-    event->key.state = modifiers;
-    event->key.hardware_keycode = count > 0 ? keys[0].keycode : 0;
-    gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
-    gtk_main_do_event(event);
-    gdk_event_free(event);
-  }
-  g_free(keys);
+  testing_support::sendKey(*window_, keyval, modifiers);
   frames(1);
 }
 
