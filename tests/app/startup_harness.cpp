@@ -9,6 +9,7 @@
 #include "app/services/theme_prefs.h"
 #include "tests/support/loop.h"
 #include "tests/support/synthetic_input.h"
+#include "tests/support/widget_tree.h"
 #include "tests/support/x_server.h"
 
 namespace startup_test {
@@ -125,15 +126,7 @@ app::Screen* StartupHarness::topScreen() {
 
 std::vector<Gtk::Widget*> StartupHarness::find(Gtk::Widget& root,
                                                const std::function<bool(Gtk::Widget&)>& match) {
-  std::vector<Gtk::Widget*> found;
-  std::function<void(Gtk::Widget&)> walk = [&](Gtk::Widget& w) {
-    if (match(w)) found.push_back(&w);
-    if (auto* container = dynamic_cast<Gtk::Container*>(&w)) {
-      for (auto* child : container->get_children()) walk(*child);
-    }
-  };
-  walk(root);
-  return found;
+  return testing_support::findWidgets(root, match);
 }
 
 Gtk::Button* StartupHarness::buttonNamed(Gtk::Widget& root, const Glib::ustring& name) {
