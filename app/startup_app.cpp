@@ -67,6 +67,12 @@ Task<void> cleanupAndExit(BootstrapSteps steps) {
 
 // The sign-in screen and the dashboard come with their own releases; until
 // then each is a page that says where the user is.
+// Whether the core was installed now or already in place does not matter here.
+Task<void> installCore() {
+  Task<bool> installing = SingboxBinary::ensureBinaryFromAssetsIfMissing();
+  co_await installing;
+}
+
 std::unique_ptr<Screen> signInScreen() {
   return std::make_unique<PlaceholderScreen>(tr("auth.login_title", _appTitle()),
                                              tr("auth.login_subtitle"));
@@ -86,7 +92,7 @@ BootstrapSteps::BootstrapSteps()
     : setupWindow(&setupDesktopWindow),
       stopCore(&SingboxService::stop),
       clearSystemProxy(&SingboxService::clearSystemProxy),
-      ensureCore(&SingboxBinary::ensureBinaryFromAssetsIfMissing),
+      ensureCore(&installCore),
       discoverApi(&discoverPanel),
       checkLogin(&app::checkLogin),
       quitApplication(&app::quitApplication) {}

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "app/platform/base64.h"
 
@@ -92,6 +93,21 @@ CryptoHelper::Key CryptoHelper::_deriveKey(std::string_view passphrase,
     throw std::runtime_error("PBKDF2 failed: " + openSslError("unknown error"));
   }
   return key;
+}
+
+std::string CryptoHelper::randomHex(std::size_t bytes) {
+  std::vector<unsigned char> random(bytes);
+  if (bytes > 0 && RAND_bytes(random.data(), static_cast<int>(bytes)) != 1) {
+    throw std::runtime_error("no secure random bytes: " + openSslError("unknown error"));
+  }
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  hex.reserve(bytes * 2);
+  for (unsigned char byte : random) {
+    hex += kDigits[byte >> 4];
+    hex += kDigits[byte & 0x0f];
+  }
+  return hex;
 }
 
 std::string CryptoHelper::encrypt(std::string_view plaintext, std::string_view passphrase) {

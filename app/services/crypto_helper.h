@@ -29,6 +29,9 @@ class CryptoHelper {
   // decrypts with the passphrase, otherwise `text` itself.
   static std::string decryptOrPassthrough(std::string_view text, std::string_view passphrase);
 
+  // `bytes` bytes from the secure random source, as lower-case hexadecimal.
+  static std::string randomHex(std::size_t bytes);
+
   // Derived afresh for every text: each carries its own salt.
   static Key _deriveKey(std::string_view passphrase, std::span<const unsigned char> salt);
 };

@@ -3,11 +3,18 @@
 // a widget at hand (window set-up, system proxy, opening addresses). The entry
 // hands over the view's registry once; a test hands over one with fakes.
 #include <memory>
+#include <stdexcept>
 
 #include "embedding/plugin_registry.h"
 #include "embedding/plugins.h"
 
 namespace app {
+
+// A native plug-in is missing or could not do its work.
+class PluginError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 class NativePlugins {
  public:

@@ -13,7 +13,7 @@ namespace {
 using nlohmann::json;
 
 const std::set<std::string, std::less<>> kTopLevelKeys{
-    "obfuscation_key", "version", "singbox_binary", "config", "implementation"};
+    "obfuscation_key", "version", "singbox_binary", "singbox_rule_sets", "config", "implementation"};
 
 const json& member(const json& object, const std::string& key) {
   if (!object.contains(key)) throw SettingsError("\"" + key + "\" is missing");
@@ -117,7 +117,9 @@ BuildSettings readBuildSettings(const json& file) {
   BuildSettings settings;
   settings.obfuscationKey = readKey(member(file, "obfuscation_key"));
   settings.version = nonEmptyText(member(file, "version"), "version");
-  if (file.contains("singbox_binary")) nonEmptyText(file.at("singbox_binary"), "singbox_binary");
+  for (const char* path : {"singbox_binary", "singbox_rule_sets"}) {
+    if (file.contains(path)) nonEmptyText(file.at(path), path);
+  }
   settings.storedConfig = readConfig(member(file, "config"), settings.obfuscationKey);
 
   const json implementation = file.value("implementation", json::object());

@@ -1,22 +1,455 @@
 #include "app/services/singbox/singbox_service.h"
 
+#include <gio/gio.h>
+#include <glib/gstdio.h>
+
+#include <csignal>
 #include <stdexcept>
 
+#include "app/models/text_trim.h"
+#include "app/platform/command.h"
+#include "app/platform/file_io.h"
+#include "app/platform/localization.h"
+#include "app/platform/preferences.h"
+#include "app/platform/secret_store.h"
+#include "app/runtime/app_error.h"
+#include "app/runtime/sleep.h"
+#include "app/services/crypto_helper.h"
+#include "app/services/log/app_logger.h"
 #include "app/services/native_plugins.h"
+#include "app/services/singbox/chain_proxy_store.h"
+#include "app/services/singbox/core_process.h"
+#include "app/services/singbox/routing_rule_store.h"
+#include "app/services/singbox/singbox_binary.h"
+#include "app/services/singbox/singbox_config_builder.h"
+#include "app/services/singbox/singbox_state.h"
+#include "app/services/singbox/traffic_monitor.h"
 
 namespace app {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kStartCheck = 1s;
+constexpr auto kPlainConfigLifetime = 3s;
+constexpr auto kReloadWait = 2s;
+constexpr auto kStopGrace = 3s;
+constexpr auto kKillGrace = 2s;
+constexpr auto kOrphanGrace = 2s;
+constexpr int kPortSearchSpan = 20;
+constexpr const char* kConfigKeySecret = "singbox_config_key";
+constexpr const char* kTunCapabilities = "cap_net_admin,cap_net_bind_service,cap_dac_read_search+ep";
+constexpr const char* kCacheFiles[] = {"cache.db", "cache.db-journal", "cache.db.lock",
+                                       "cache.db-wal", "cache.db-shm"};
+
+SingboxState& state() {
+  return SingboxState::instance();
+}
+
+std::string boolText(bool value) {
+  return value ? "true" : "false";
+}
+
+struct LaunchResult {
+  int exitCode = CoreProcess::kRunning;
+  std::shared_ptr<CoreProcess> process;  // set while it still runs
+  std::string standardError;
+};
+
+// Starts the core on the plain configuration and waits a second: a core
+// still running then counts as started, even if it fails later.
+Task<LaunchResult> launchOnce(std::string core, std::string plain) {
+  std::shared_ptr<CoreProcess> process = CoreProcess::start({core, "run", "-c", plain});
+  state().currentProcess = process;
+  std::weak_ptr<CoreProcess> weak = process;
+  process->onExit([weak] {
+    if (state().currentProcess && state().currentProcess == weak.lock()) {
+      state().currentProcess = nullptr;
+    }
+  });
+  Task<bool> checking = process->waitForExit(kStartCheck);
+  const bool exited = co_await checking;
+  LaunchResult result;
+  result.exitCode = exited ? process->exitCode() : CoreProcess::kRunning;
+  if (!exited) result.process = process;
+  result.standardError = process->standardError();
+  co_return result;
+}
+
+// The plain file lives only a few seconds; only the newest write's clean-up
+// removes it, so an earlier one cannot delete a file a later start needs.
+Task<void> removePlainConfigLater(std::string plain) {
+  const unsigned generation = ++state().cleanupGeneration;
+  co_await sleep(kPlainConfigLifetime);
+  if (state().cleanupGeneration == generation) g_unlink(plain.c_str());
+}
+
+bool mentionsCacheDamage(std::string text) {
+  for (char& c : text) c = static_cast<char>(g_ascii_tolower(c));
+  for (const char* word : {"cache.db", "database", "flock", "timeout"}) {
+    if (text.find(word) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// The last non-blank line of the core's error output.
+std::string lastErrorLine(std::string_view errorText) {
+  std::string_view text = trimmed(errorText);
+  while (!text.empty()) {
+    const std::size_t newline = text.rfind('\n');
+    const std::string_view line = newline == std::string_view::npos ? text : text.substr(newline + 1);
+    if (!trimmed(line).empty()) return std::string(line);
+    if (newline == std::string_view::npos) break;
+    text = text.substr(0, newline);
+  }
+  return {};
+}
+
+Task<std::string> buildConfiguration(const NodeList& nodes, int inbound, int clash, bool tun) {
+  Task<nlohmann::json> loadingRules = RoutingRuleStore::loadForConfig();
+  const nlohmann::json rules = co_await loadingRules;
+  Task<nlohmann::json> loadingChains = ChainProxyStore::loadForConfig();
+  const nlohmann::json chains = co_await loadingChains;
+  co_return SingboxConfigBuilder::buildConfigForNodes(SingboxConfigInputs{
+      .nodes = nodes,
+      .allowLan = Preferences::instance().getBool("allow_lan").value_or(false),
+      .chainProxies = chains,
+      .clashApiPort = clash,
+      .customRules = rules,
+      .enableTun = tun,
+      .mixedPort = inbound,
+      .dataDir = SingboxBinary::_baseDir(),
+      .showRegionGroups = showRegionGroupsFromConfig(),
+      .clashApiSecret = state().clashApiSecret,
+  });
+}
+
+std::shared_ptr<embedding::SystemProxy> systemProxyPlugin() {
+  auto proxy = NativePlugins::systemProxy();
+  if (!proxy) throw PluginError("[SingboxService] no system proxy facility registered");
+  return proxy;
+}
+
+}  // namespace
+
+SingboxState& SingboxState::instance() {
+  static SingboxState shared;
+  return shared;
+}
+
+int SingboxService::inboundPort() {
+  return state().inboundPort;
+}
+
+std::string SingboxService::clashApiAddress() {
+  return state().clashApiAddress;
+}
+
+int SingboxService::clashApiPort() {
+  const std::string& address = state().clashApiAddress;
+  const std::size_t colon = address.rfind(':');
+  if (colon == std::string::npos) return kDefaultClashApiPort;
+  const std::string digits = address.substr(colon + 1);
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos ||
+      digits.size() > 5) {
+    return kDefaultClashApiPort;
+  }
+  return std::stoi(digits);
+}
+
+std::string SingboxService::clashApiSecret() {
+  return state().clashApiSecret;
+}
+
+bool SingboxService::tunEnabled() {
+  return state().tunEnabled;
+}
+
+void SingboxService::setTunEnabled(bool enabled) {
+  state().tunEnabled = enabled;
+}
+
+void SingboxService::setOnCoreRestarted(std::function<void()> callback) {
+  state().onCoreRestarted = std::move(callback);
+}
+
+bool SingboxService::isRunning() {
+  const bool running = state().currentProcess != nullptr;
+  appLogger.debug("[SingboxService] isRunning=" + boolText(running) + " (linux)");
+  return running;
+}
+
+int SingboxService::_findFreePort(int start) {
+  for (int offset = 0; offset < kPortSearchSpan; ++offset) {
+    const int port = start + offset;
+    GSocket* socket =
+        g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, nullptr);
+    if (!socket) continue;
+    GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
+    GSocketAddress* address = g_inet_socket_address_new(loopback, static_cast<guint16>(port));
+    const bool free = g_socket_bind(socket, address, FALSE, nullptr) &&
+                      g_socket_listen(socket, nullptr);
+    g_socket_close(socket, nullptr);
+    g_object_unref(address);
+    g_object_unref(loopback);
+    g_object_unref(socket);
+    if (free) return port;
+  }
+  return start;
+}
+
+Task<void> SingboxService::connectWithNodes(NodeList nodes, bool tun, bool reuseCurrentPorts) {
+  state().lastNodes = nodes;
+  int inbound = state().inboundPort;
+  int clash = clashApiPort();
+  if (!reuseCurrentPorts) {
+    inbound = _findFreePort(kFirstInboundPort);
+    clash = _findFreePort(kDefaultClashApiPort);
+  }
+  state().inboundPort = inbound;
+  state().clashApiAddress = "127.0.0.1:" + std::to_string(clash);
+  appLogger.debug("[SingboxService] connectWithNodes: " + std::to_string(nodes.size()) +
+                  " nodes, inbound=" + std::to_string(inbound) + ", clashApi=" +
+                  std::to_string(clash) + ", tun=" + boolText(tun));
+  state().clashApiSecret = CryptoHelper::randomHex(16);
+  Task<std::string> building = buildConfiguration(nodes, inbound, clash, tun);
+  std::string configuration = co_await building;
+  state().tunEnabled = tun;
+  Task<void> starting = startWithConfig(std::move(configuration));
+  co_await starting;
+  TrafficMonitor::start();
+}
+
+Task<void> SingboxService::startWithConfig(std::string configJson) {
+  appLogger.debug("[SingboxService] startWithConfig called, configJson length=" +
+                  std::to_string(configJson.size()));
+  std::string core = SingboxBinary::resolveRunnableBinaryPath();
+  const std::string cfg = SingboxBinary::configPath();
+  if (!fileExists(core)) {
+    Task<bool> installing = SingboxBinary::ensureBinaryFromAssetsIfMissing();
+    co_await installing;
+    core = SingboxBinary::resolveRunnableBinaryPath();
+    if (!fileExists(core)) throw AppError(tr("singbox.binary_missing"));
+  }
+
+  const std::string plain = cfg + ".tmp";
+  g_unlink(cfg.c_str());
+  g_unlink(plain.c_str());
+  Task<std::string> gettingKey = _getConfigKey();
+  const std::string key = co_await gettingKey;
+  Task<void> writingSealed = writeWholeFile(cfg, CryptoHelper::encrypt(configJson, key), FileMode::ownerOnly);
+  co_await writingSealed;
+  Task<void> writingPlain = writeWholeFile(plain, configJson, FileMode::ownerOnly);
+  co_await writingPlain;
+  state().plainConfigPath = plain;
+  Task<LaunchResult> launching = launchOnce(core, plain);
+  LaunchResult result = co_await launching;
+  detach(removePlainConfigLater(plain));
+
+  if (result.exitCode != CoreProcess::kRunning && mentionsCacheDamage(result.standardError)) {
+    appLogger.warning("[SingboxService] suspected cache.db issue on Linux, clearing and retrying");
+    _clearCacheFile();
+    state().currentProcess = nullptr;
+    try {
+      Task<LaunchResult> relaunching = launchOnce(core, plain);
+      LaunchResult second = co_await relaunching;
+      if (second.exitCode == CoreProcess::kRunning) {
+        appLogger.info("[SingboxService] recovered after cache.db cleanup (linux)");
+        co_return;
+      }
+      result = std::move(second);
+    } catch (const std::exception& error) {
+      appLogger.error(std::string("[SingboxService] linux retry failed: ") + error.what());
+    }
+  }
+  if (result.exitCode == CoreProcess::kRunning) co_return;
+
+  state().currentProcess = nullptr;
+  const std::string line = lastErrorLine(result.standardError);
+  if (line.empty()) throw AppError(tr("singbox.start_failed"));
+  throw AppError(tr("singbox.start_failed_detail", line));
+}
 
 Task<void> SingboxService::stop() {
+  TrafficMonitor::stop();
+  state().plainConfigPath.reset();
+  appLogger.debug("[SingboxService] stop called");
+  std::shared_ptr<CoreProcess> process = std::exchange(state().currentProcess, nullptr);
+  if (process) {
+    process->sendSignal(SIGINT);
+    Task<bool> interrupting = process->waitForExit(kStopGrace);
+    if (!co_await interrupting) {
+      process->sendSignal(SIGKILL);
+      Task<bool> killing = process->waitForExit(kKillGrace);
+      co_await killing;
+    }
+  }
+  Task<void> sweeping = _killOrphanedDesktopProcesses();
+  co_await sweeping;
+  appLogger.debug("[SingboxService] stop done (linux)");
+}
+
+Task<void> SingboxService::_killOrphanedDesktopProcesses() {
+  // pgrep and pkill read the pattern as a regular expression; the core path
+  // is escaped so that only that very program's runs match.
+  gchar* escaped = g_regex_escape_string((SingboxBinary::resolveRunnableBinaryPath() + " run").c_str(), -1);
+  const std::string pattern = escaped;
+  g_free(escaped);
+  try {
+    Task<CommandResult> finding = runCommand({"pgrep", "-f", pattern});
+    if ((co_await finding).exitCode != 0) co_return;
+    Task<CommandResult> ending = runCommand({"pkill", "-SIGTERM", "-f", pattern});
+    co_await ending;
+    co_await sleep(kOrphanGrace);
+    Task<CommandResult> checking = runCommand({"pgrep", "-f", pattern});
+    if ((co_await checking).exitCode != 0) co_return;
+    Task<CommandResult> killing = runCommand({"pkill", "-SIGKILL", "-f", pattern});
+    co_await killing;
+  } catch (const std::exception&) {
+    // Sweeping is best effort: a missing pgrep must not stop a stop.
+  }
+}
+
+Task<void> SingboxService::reloadWithNodes(NodeList nodes, bool tun) {
+  state().lastNodes = nodes;
+  const int clash = clashApiPort();
+  const int inbound = state().inboundPort;
+  Task<std::string> building = buildConfiguration(nodes, inbound, clash, tun);
+  const std::string configuration = co_await building;
+  if (!state().plainConfigPath) throw AppError(tr("singbox.reload_no_config"));
+  const std::string plain = *state().plainConfigPath;
+  Task<void> writingPlain = writeWholeFile(plain, configuration, FileMode::ownerOnly);
+  co_await writingPlain;
+  Task<std::string> gettingKey = _getConfigKey();
+  const std::string key = co_await gettingKey;
+  Task<void> writingSealed = writeWholeFile(
+      SingboxBinary::configPath(), CryptoHelper::encrypt(configuration, key), FileMode::ownerOnly);
+  co_await writingSealed;
+
+  const bool previous = state().tunEnabled;
+  const std::shared_ptr<CoreProcess> process = state().currentProcess;
+  if (!process) throw AppError(tr("singbox.process_missing"));
+  process->sendSignal(SIGHUP);
+  state().tunEnabled = tun;
+  appLogger.debug("[SingboxService] SIGHUP sent, waiting for reload...");
+  co_await sleep(kReloadWait);
+  if (isRunning()) {
+    appLogger.debug("[SingboxService] reload succeeded, tun=" + boolText(state().tunEnabled));
+    detach(removePlainConfigLater(plain));
+    co_return;
+  }
+  state().tunEnabled = previous;
+  throw AppError(tr("singbox.reload_crashed"));
+}
+
+Task<void> SingboxService::reloadRunningCore(NodeList nodes, bool tun) {
+  std::string failure;
+  try {
+    Task<void> reloading = reloadWithNodes(nodes, tun);
+    co_await reloading;
+    co_return;
+  } catch (const std::exception& error) {
+    failure = error.what();
+  }
+  appLogger.warning("[SingboxService] reloadRunningCore 热重载失败，回退整端口重启: " + failure);
+  Task<void> connecting = connectWithNodes(std::move(nodes), tun);
+  co_await connecting;
+}
+
+Task<bool> SingboxService::restartCore() {
+  if (!state().lastNodes || state().lastNodes->empty()) co_return false;
+  const int inbound = state().inboundPort;
+  const int clash = clashApiPort();
+  try {
+    Task<void> stopping = stop();
+    co_await stopping;
+    Task<void> starting = _startWithFixedPorts(*state().lastNodes, inbound, clash);
+    co_await starting;
+    if (state().onCoreRestarted) state().onCoreRestarted();
+    co_return true;
+  } catch (const PluginError&) {
+    throw;
+  } catch (const std::exception& error) {
+    appLogger.error(std::string("[SingboxService] restartCore failed: ") + error.what());
+  }
+  co_return false;
+}
+
+Task<void> SingboxService::_startWithFixedPorts(NodeList nodes, int inbound, int clash) {
+  state().inboundPort = inbound;
+  state().clashApiAddress = "127.0.0.1:" + std::to_string(clash);
+  state().clashApiSecret = CryptoHelper::randomHex(16);
+  Task<std::string> building = buildConfiguration(nodes, inbound, clash, state().tunEnabled);
+  std::string configuration = co_await building;
+  Task<void> starting = startWithConfig(std::move(configuration));
+  co_await starting;
+  appLogger.debug("[SingboxService] restarted with fixed ports: inbound=" + std::to_string(inbound) +
+                  ", clashApi=" + std::to_string(clash) + ", tun=" + boolText(state().tunEnabled));
+}
+
+Task<void> SingboxService::setSystemProxy() {
+  if (!systemProxyPlugin()->setProxy("127.0.0.1", state().inboundPort)) {
+    throw PluginError("[SingboxService] the desktop proxy settings could not be written");
+  }
   co_return;
 }
 
 Task<void> SingboxService::clearSystemProxy() {
-  auto proxy = NativePlugins::systemProxy();
-  if (!proxy) throw std::runtime_error("[SingboxService] no system proxy facility registered");
-  if (!proxy->clearProxy()) {
-    throw std::runtime_error("[SingboxService] the desktop proxy settings could not be cleared");
+  if (!systemProxyPlugin()->clearProxy()) {
+    throw PluginError("[SingboxService] the desktop proxy settings could not be cleared");
   }
   co_return;
+}
+
+Task<void> SingboxService::setTunPermission() {
+  Task<CommandResult> asking = runCommand(
+      {"pkexec", "setcap", kTunCapabilities, SingboxBinary::resolveRunnableBinaryPath()});
+  const CommandResult result = co_await asking;
+  if (result.exitCode == 0) co_return;
+  const std::string reason(trimmed(result.standardError));
+  if (reason.find("dismissed") != std::string::npos ||
+      reason.find("Not authorized") != std::string::npos) {
+    throw TunAuthorisationCancelled(tr("singbox.auth_cancelled"));
+  }
+  throw AppError(tr("singbox.permission_failed", reason));
+}
+
+Task<void> SingboxService::clearTunPermission() {
+  try {
+    Task<CommandResult> removing =
+        runCommand({"pkexec", "setcap", "-r", SingboxBinary::resolveRunnableBinaryPath()});
+    co_await removing;
+  } catch (const std::exception&) {
+    // Removing the capabilities is best effort.
+  }
+}
+
+void SingboxService::_clearCacheFile() {
+  const std::string directory = SingboxBinary::_baseDir();
+  for (const char* name : kCacheFiles) {
+    const std::string path = directory + "/" + name;
+    if (!fileExists(path)) continue;
+    if (g_unlink(path.c_str()) == 0) {
+      appLogger.info(std::string("[SingboxService] removed stale ") + name);
+    } else {
+      appLogger.debug(std::string("[SingboxService] failed to remove ") + name + ": " +
+                      g_strerror(errno));
+    }
+  }
+}
+
+Task<std::string> SingboxService::_getConfigKey() {
+  if (state().configKeyCache) co_return *state().configKeyCache;
+  // A random key per installation, kept in the desktop's secret store.
+  Task<std::optional<std::string>> looking = SecretStore::instance().lookup(kConfigKeySecret);
+  std::optional<std::string> key = co_await looking;
+  if (!key || key->empty()) {
+    key = CryptoHelper::randomHex(32);
+    Task<void> storing = SecretStore::instance().store(kConfigKeySecret, *key);
+    co_await storing;
+  }
+  state().configKeyCache = key;
+  co_return *key;
 }
 
 }  // namespace app

@@ -1,0 +1,22 @@
+#pragma once
+// Running a short helper program ("chmod", "pgrep", "pkexec", "ps") and
+// collecting its outcome, without blocking the main loop.
+#include <string>
+#include <vector>
+
+#include "app/runtime/task.h"
+
+namespace app {
+
+struct CommandResult {
+  int exitCode = -1;  // -1 when the program ended by a signal
+  std::string standardOutput;
+  std::string standardError;  // decoded as UTF-8, invalid bytes replaced
+};
+
+// Runs argv[0] (looked up on PATH) with the other arguments as they are: no
+// shell is involved, so nothing in an argument is interpreted. Standard input
+// reads nothing. Raises std::runtime_error when the program cannot be started.
+Task<CommandResult> runCommand(std::vector<std::string> argv);
+
+}  // namespace app

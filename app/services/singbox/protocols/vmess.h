@@ -1,0 +1,27 @@
+#pragma once
+// VMess links: "vmess://" and the Base64 of a V2RayN-style JSON object.
+// The parser makes the node record; the builders turn the panel's own node
+// objects of either layout into such a link.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "app/services/singbox/node_record.h"
+#include "app/services/singbox/protocols/node_layout.h"
+
+namespace app {
+
+class Vmess {
+ public:
+  // Nothing for a link that does not read; never throws.
+  static std::optional<NodeRecord> parseUri(std::string_view uri);
+
+  static std::string buildUri(const std::string& uuid, const nlohmann::json& node,
+                              NodeLayout layout = nodeLayoutFromConfig());
+  static std::string _buildUriV2Board(const std::string& uuid, const nlohmann::json& node);
+  static std::string _buildUriXboard(const std::string& uuid, const nlohmann::json& node);
+};
+
+}  // namespace app

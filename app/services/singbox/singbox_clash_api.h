@@ -1,0 +1,79 @@
+#pragma once
+// The client side of the running core's control API: switching the selected
+// node, setting and reading the proxy mode, reading group state, running and
+// reading latency tests, and the live traffic stream.
+//
+// Every address is built from SingboxService::clashApiAddress() at the
+// moment of the call, and every request carries the core's per-start secret
+// when it has one.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/config/implementation_settings.h"
+#include "app/runtime/task.h"
+#include "app/services/http/http_client.h"
+
+namespace app {
+
+// One listener's hold on the traffic stream. Dropping it cancels the stream:
+// its listeners are not called again and its socket is closed.
+class TrafficSubscription {
+ public:
+  using SampleListener = std::function<void(std::int64_t down, std::int64_t up)>;
+  // The stream ended by itself: the socket closed, failed or never opened.
+  using EndListener = std::function<void()>;
+
+  struct State;
+  explicit TrafficSubscription(std::shared_ptr<State> state) : state_(std::move(state)) {}
+  ~TrafficSubscription();
+  TrafficSubscription(const TrafficSubscription&) = delete;
+  TrafficSubscription& operator=(const TrafficSubscription&) = delete;
+
+ private:
+  std::shared_ptr<State> state_;
+};
+
+class SingboxClashApi {
+ public:
+  // Selects `tag` in the selector group; raises when the core cannot be
+  // reached or refuses.
+  static Task<void> switchNode(std::string tag);
+  // "rule" or "global"; raises like switchNode.
+  static Task<void> setClashMode(std::string mode);
+
+  // Reading operations: nothing on any failure (logged), never raise.
+  static Task<std::optional<nlohmann::json>> fetchClashConfig();
+  static Task<std::optional<nlohmann::json>> fetchGroupInfo(std::string group);
+  // The group's "now", trimmed; nothing when missing or blank.
+  static Task<std::optional<std::string>> fetchGroupNow(std::string group);
+  // A fresh latency test through the node, in milliseconds.
+  static Task<std::optional<std::int64_t>> measureNodeLatencyViaClashApi(
+      std::string tag, std::chrono::milliseconds timeout,
+      std::string testUrl = implementationSettings().connectivityTestUrl);
+  // The newest delay the core recorded for the node, when above 0.
+  static Task<std::optional<std::int64_t>> fetchNodeCachedLatency(std::string tag);
+
+  // Opens the core's traffic WebSocket (replacing the open one) and reports
+  // each sample as (down, up) until the stream ends or the returned handle
+  // is dropped. Failures are logged and end the stream; they never reach
+  // the listeners.
+  static std::unique_ptr<TrafficSubscription> subscribeTraffic(
+      TrafficSubscription::SampleListener onSample, TrafficSubscription::EndListener onEnd);
+  // Closes the open traffic socket, if any.
+  static void closeTraffic();
+
+  // A client for one request to the core: direct (the desktop's proxy may
+  // point at the core itself), 3 s to connect, 3 s for the answer to begin.
+  static HttpClient directHttpClient();
+  static Task<std::string> _httpGet(std::string uri);
+  static Task<void> _httpPut(std::string uri, nlohmann::json body);
+  static Task<void> _httpPatch(std::string uri, nlohmann::json body);
+};
+
+}  // namespace app

@@ -1,0 +1,34 @@
+#pragma once
+// The core service's process-wide state. Only SingboxService's own files
+// touch it; everything else reads it through SingboxService.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/services/singbox/core_process.h"
+#include "app/services/singbox/node_record.h"
+
+namespace app {
+
+inline constexpr int kFirstInboundPort = 12450;
+inline constexpr int kDefaultClashApiPort = 12440;
+
+struct SingboxState {
+  static SingboxState& instance();
+
+  // The running core started by this service; null when none runs.
+  std::shared_ptr<CoreProcess> currentProcess;
+  int inboundPort = kFirstInboundPort;
+  std::string clashApiAddress = "127.0.0.1:" + std::to_string(kDefaultClashApiPort);
+  std::string clashApiSecret;
+  std::optional<NodeList> lastNodes;
+  bool tunEnabled = false;
+  std::optional<std::string> plainConfigPath;
+  // Only the newest scheduled clean-up may delete the plain file.
+  unsigned cleanupGeneration = 0;
+  std::optional<std::string> configKeyCache;
+  std::function<void()> onCoreRestarted;
+};
+
+}  // namespace app

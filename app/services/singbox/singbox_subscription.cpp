@@ -1,0 +1,191 @@
+#include "app/services/singbox/singbox_subscription.h"
+
+#include <glib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+
+#include "app/config/config.h"
+#include "app/models/json_read.h"
+#include "app/models/text_trim.h"
+#include "app/platform/format_error.h"
+#include "app/platform/utf8_regex.h"
+#include "app/runtime/app_error.h"
+#include "app/services/http/http_client.h"
+#include "app/services/log/app_logger.h"
+#include "app/services/request.h"
+
+namespace app {
+namespace {
+
+constexpr auto kDownloadConnectTimeout = std::chrono::seconds(15);
+constexpr auto kDownloadReceiveTimeout = std::chrono::seconds(20);
+constexpr std::size_t kPreviewLength = 100;
+
+// The subscription download goes straight to the subscription host with its
+// own client: it is not a panel call and carries no sign-in token.
+HttpClient subscriptionClient() {
+  HttpClientOptions options;
+  options.connectTimeout = kDownloadConnectTimeout;
+  options.receiveTimeout = kDownloadReceiveTimeout;
+  options.headers = {{"User-Agent", buildUserAgent()}};
+  options.responseType = ResponseType::text;
+  return HttpClient(std::move(options));
+}
+
+// Lines split at every run of carriage returns and line feeds, trimmed, the
+// empty ones dropped.
+std::vector<std::string_view> nonEmptyLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = trimmed(text.substr(start, end - start));
+    if (!line.empty()) lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+// "vless×2, trojan×1": each protocol in order of first appearance.
+std::string protocolSummary(const NodeList& nodes) {
+  std::vector<std::pair<std::string, std::size_t>> counts;
+  for (const NodeRecord& node : nodes) {
+    const std::string protocol = textOf(node, "protocol");
+    auto it = std::find_if(counts.begin(), counts.end(),
+                           [&](const auto& entry) { return entry.first == protocol; });
+    if (it == counts.end()) {
+      counts.emplace_back(protocol, 1);
+    } else {
+      ++it->second;
+    }
+  }
+  std::string summary;
+  for (const auto& [protocol, count] : counts) {
+    if (!summary.empty()) summary += ", ";
+    summary += protocol + "×" + std::to_string(count);
+  }
+  return summary;
+}
+
+// At most `count` characters (not bytes) of `text`, so a preview never ends
+// in half a character.
+std::string firstCharacters(std::string_view text, std::size_t count) {
+  if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
+    return std::string(text.substr(0, count));
+  }
+  const char* end = text.data();
+  const char* const limit = text.data() + text.size();
+  for (std::size_t i = 0; i < count && end < limit; ++i) end = g_utf8_next_char(end);
+  return std::string(text.data(), end);
+}
+
+}  // namespace
+
+Task<NodeList> SingboxSubscription::fetchNodes(std::string subscribeUrl, std::string uuid,
+                                               NodeLayout layout) {
+  try {
+    Task<NodeList> fetchingNative = _fetchNativeNodes(std::move(uuid), layout);
+    NodeList native = co_await fetchingNative;
+    if (!native.empty()) {
+      appLogger.debug("[节点获取] 原生接口返回 " + std::to_string(native.size()) + " 个节点");
+      co_return _applyNameFilter(std::move(native));
+    }
+    appLogger.debug("[节点获取] 原生接口无数据，回退订阅链接");
+  } catch (const std::exception& error) {
+    appLogger.debug(std::string("[节点获取] 原生接口失败，回退订阅链接: ") + error.what());
+  }
+  Task<NodeList> downloading = fetchNodesFromSubscription(std::move(subscribeUrl));
+  co_return co_await downloading;
+}
+
+Task<NodeList> SingboxSubscription::_fetchNativeNodes(std::string uuid, NodeLayout layout) {
+  Task<HttpResponse> asking = apiClient().get("user/server/fetch");
+  const HttpResponse response = co_await asking;
+  nlohmann::json body = response.json.value_or(nlohmann::json());
+  if (!response.json) {
+    body = nlohmann::json::parse(response.text, nullptr, /*allow_exceptions=*/false);
+  } else if (body.is_string()) {
+    body = nlohmann::json::parse(body.get<std::string>(), nullptr, /*allow_exceptions=*/false);
+  }
+  const nlohmann::json* data = memberOf(body, "data");
+  NodeList nodes;
+  if (!data || !data->is_array()) co_return nodes;
+
+  for (const nlohmann::json& node : *data) {
+    if (!node.is_object()) continue;
+    const std::optional<std::string> link = _nativeToUri(uuid, node, layout);
+    if (!link) {
+      appLogger.warning("[节点获取] 跳过无法识别的原生节点: type=" + textOf(node, "type") +
+                        ", name=" + textOf(node, "name"));
+      continue;
+    }
+    std::optional<NodeRecord> record = _parseNodeUri(*link);
+    if (!record) {
+      // The link carries the user's credential, so only the type is logged.
+      appLogger.warning("[节点获取] 原生节点 URI 解析失败: type=" + textOf(node, "type"));
+      continue;
+    }
+    nodes.push_back(std::move(*record));
+  }
+  co_return nodes;
+}
+
+Task<NodeList> SingboxSubscription::fetchNodesFromSubscription(std::string subscribeUrl) {
+  const std::string url(trimmed(subscribeUrl));
+  if (url.empty()) throw AppError("订阅地址为空");
+  appLogger.debug("[订阅解析] 下载订阅指定订阅链接");
+  const HttpClient client = subscriptionClient();
+  Task<HttpResponse> downloading = client.get(url);
+  const HttpResponse response = co_await downloading;
+  if (!g_utf8_validate(response.text.data(), static_cast<gssize>(response.text.size()), nullptr)) {
+    throw FormatError("the subscription is not UTF-8 text");
+  }
+  co_return _applyNameFilter(parseNodesFromSubscriptionText(response.text));
+}
+
+NodeList SingboxSubscription::parseNodesFromSubscriptionText(std::string_view text) {
+  std::string_view content = trimmed(text);
+  if (content.empty()) return {};
+  // Base64 subscriptions decode to the link list; plain link lists fail to
+  // decode and are read as they are.
+  const std::optional<std::string> decoded = _decodeBase64Flex(content);
+  if (decoded && !trimmed(*decoded).empty()) content = trimmed(*decoded);
+
+  NodeList nodes;
+  for (std::string_view line : nonEmptyLines(content)) {
+    std::optional<NodeRecord> record = _parseNodeUri(line);
+    if (record) nodes.push_back(std::move(*record));
+  }
+
+  if (nodes.empty()) {
+    appLogger.warning("[订阅解析] 未识别到任何节点 (内容前100字: " +
+                      firstCharacters(content, kPreviewLength) + ")");
+  } else {
+    appLogger.debug("[订阅解析] Base64 → URI 列表, " + std::to_string(nodes.size()) + " 个节点 (" +
+                    protocolSummary(nodes) + ")");
+  }
+  return nodes;
+}
+
+NodeList SingboxSubscription::_applyNameFilter(NodeList list) {
+  return _applyNameFilter(std::move(list), config("node_filter").value_or(""));
+}
+
+NodeList SingboxSubscription::_applyNameFilter(NodeList list, std::string_view pattern) {
+  if (pattern.empty()) return list;
+  const std::optional<Utf8Regex> filter = Utf8Regex::compile(pattern);
+  if (!filter) return list;
+  const std::size_t before = list.size();
+  std::erase_if(list, [&](const NodeRecord& node) { return filter->search(textOf(node, "name")); });
+  if (list.size() != before) {
+    appLogger.debug("[订阅解析] 节点过滤: " + std::to_string(before) + " → " +
+                    std::to_string(list.size()) + " (过滤 " + std::to_string(before - list.size()) +
+                    " 个)");
+  }
+  return list;
+}
+
+}  // namespace app

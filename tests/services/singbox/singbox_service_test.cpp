@@ -1,0 +1,377 @@
+// The core service against the stand-in core: ports, the start check and its
+// cache retry, the plain file's short life, reload, restart, stop and the
+// orphan sweep, the TUN permission prompt.
+#include "app/services/singbox/singbox_service.h"
+
+#include <gio/gio.h>
+#include <glib/gstdio.h>
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/platform/command.h"
+#include "app/platform/file_io.h"
+#include "app/platform/localization.h"
+#include "app/platform/paths.h"
+#include "app/runtime/app_error.h"
+#include "app/services/crypto_helper.h"
+#include "app/services/http/http_client.h"
+#include "app/services/singbox/singbox_binary.h"
+#include "app/services/singbox/singbox_config_builder.h"
+#include "app/services/singbox/singbox_state.h"
+#include "tests/services/log/log_capture.h"
+#include "tests/services/panel/ring_lines.h"
+#include "tests/support/loop.h"
+#include "tests/support/loopback_server.h"
+#include "tests/support/run_task.h"
+
+namespace app {
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+using test_services::ringLinesWith;
+using testing_support::pumpFor;
+using testing_support::pumpUntil;
+using testing_support::runToEnd;
+
+NodeRecord trojanNode(const std::string& name, int port) {
+  return json{{"protocol", "trojan"},
+              {"name", name},
+              {"address", "127.0.0.1"},
+              {"port", port},
+              {"rawConfig", {{"password", "pw"}, {"sni", "example.org"}, {"type", "tcp"}}}};
+}
+
+const NodeList kNodes = {trojanNode("香港 01", 20001), trojanNode("Tokyo", 20002)};
+
+std::string inSupport(const std::string& name) {
+  return supportDirectory() + "/" + name;
+}
+
+void copyFile(const std::string& from, const std::string& to) {
+  std::ifstream in(from, std::ios::binary);
+  std::ofstream out(to, std::ios::binary | std::ios::trunc);
+  out << in.rdbuf();
+  out.close();
+  g_chmod(to.c_str(), 0755);
+}
+
+// A listening socket on 127.0.0.1:port for the test's lifetime; none when the
+// port is busy already (which holds it just as well).
+class PortHolder {
+ public:
+  explicit PortHolder(int port) {
+    socket_ = g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, nullptr);
+    GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
+    GSocketAddress* address = g_inet_socket_address_new(loopback, static_cast<guint16>(port));
+    g_socket_bind(socket_, address, FALSE, nullptr);
+    g_socket_listen(socket_, nullptr);
+    g_object_unref(address);
+    g_object_unref(loopback);
+  }
+  ~PortHolder() {
+    g_socket_close(socket_, nullptr);
+    g_object_unref(socket_);
+  }
+  PortHolder(const PortHolder&) = delete;
+  PortHolder& operator=(const PortHolder&) = delete;
+
+ private:
+  GSocket* socket_ = nullptr;
+};
+
+// The selector's members as the running core reports them.
+std::vector<std::string> selectorMembers() {
+  HttpClientOptions options;
+  options.connectTimeout = 3s;
+  options.receiveTimeout = 3s;
+  options.headers = {{"Authorization", "Bearer " + SingboxService::clashApiSecret()}};
+  HttpClient client(std::move(options));
+  const HttpResponse response = runToEnd(client.get(
+      "http://" + SingboxService::clashApiAddress() + "/group/%E8%8A%82%E7%82%B9%E9%80%89%E6%8B%A9"));
+  std::vector<std::string> members;
+  for (const json& member : response.json.value_or(json()).value("all", json::array())) {
+    members.push_back(member.get<std::string>());
+  }
+  return members;
+}
+
+class SingboxServiceTest : public test_services::LogCapture {
+ protected:
+  void SetUp() override {
+    LogCapture::SetUp();
+    runToEnd(SingboxService::stop());
+    // Clean-ups a previous test scheduled may still be pending: the counter
+    // carries on, so none of them can take this test's file for its own.
+    const unsigned generation = SingboxState::instance().cleanupGeneration;
+    SingboxState::instance() = SingboxState{};
+    SingboxState::instance().cleanupGeneration = generation;
+    for (const char* name : {"config.json", "config.json.tmp", "cache.db"}) g_unlink(inSupport(name).c_str());
+    copyFile(STANDIN_CORE_PATH, SingboxBinary::_binaryPath());
+    for (const char* ruleSet : {"geoip-cn.srs", "geosite-cn.srs"}) {
+      std::ofstream(inSupport(ruleSet)) << "rule set";
+    }
+  }
+  void TearDown() override {
+    runToEnd(SingboxService::stop());
+    for (const char* variable : kSwitches) g_unsetenv(variable);
+    LogCapture::TearDown();
+  }
+
+  static std::string startFailure() {
+    try {
+      runToEnd(SingboxService::connectWithNodes(kNodes, false));
+    } catch (const AppError& error) {
+      return error.what();
+    }
+    return "";
+  }
+
+  static constexpr const char* kSwitches[] = {"STANDIN_CORE_FAIL", "STANDIN_CORE_IGNORE_SIGINT",
+                                              "STANDIN_CORE_EXIT_AFTER"};
+};
+
+TEST_F(SingboxServiceTest, PortsSkipThoseTakenAndTheCoreAnswersOnThem) {
+  PortHolder first(12450);
+  PortHolder second(12451);
+  runToEnd(SingboxService::connectWithNodes(kNodes, false));
+  EXPECT_TRUE(SingboxService::isRunning());
+  EXPECT_EQ(SingboxService::inboundPort(), 12452);
+  EXPECT_EQ(SingboxService::clashApiAddress(), "127.0.0.1:" + std::to_string(SingboxService::clashApiPort()));
+  EXPECT_FALSE(SingboxService::clashApiSecret().empty());
+  EXPECT_EQ(selectorMembers(), (std::vector<std::string>{"自动选择（推荐）", "香港优选", "香港 01", "Tokyo"}));
+}
+
+TEST_F(SingboxServiceTest, TrafficFlowsThroughTheMixedInboundAndRuleSetsRefreshThroughIt) {
+  testing_support::LoopbackServer site;
+  site.route("/page", testing_support::ServedReply{.contentType = "text/plain", .body = "through the core"});
+  site.route("/SagerNet/sing-geoip/rule-set/geoip-cn.srs",
+             testing_support::ServedReply{.contentType = "application/octet-stream", .body = "fresh geoip"});
+  runToEnd(SingboxService::connectWithNodes(kNodes, false));
+
+  HttpClientOptions options;
+  options.proxyUrl = "http://127.0.0.1:" + std::to_string(SingboxService::inboundPort());
+  options.responseType = ResponseType::text;
+  HttpClient viaCore(std::move(options));
+  EXPECT_EQ(runToEnd(viaCore.get(site.url("/page"))).text, "through the core");
+
+  // geosite answers 404 here: that file keeps what it had.
+  runToEnd(SingboxBinary::updateRuleSetsViaProxy(SingboxService::inboundPort(), site.url()));
+  EXPECT_EQ(runToEnd(readWholeFile(inSupport("geoip-cn.srs"))), "fresh geoip");
+  EXPECT_EQ(runToEnd(readWholeFile(inSupport("geosite-cn.srs"))), "rule set");
+  EXPECT_EQ(ringLinesWith("[SingboxBinary] updated rule-set: geoip-cn.srs (11 bytes)").size(), 1u);
+}
+
+TEST_F(SingboxServiceTest, FreePortSearchGivesUpAfterTwentyAndReturnsTheStart) {
+  std::vector<std::unique_ptr<PortHolder>> held;
+  for (int port = 13440; port < 13460; ++port) held.push_back(std::make_unique<PortHolder>(port));
+  EXPECT_EQ(SingboxService::_findFreePort(13440), 13440);
+  held.pop_back();
+  EXPECT_EQ(SingboxService::_findFreePort(13440), 13459);
+}
+
+TEST_F(SingboxServiceTest, ConfigurationIsEncryptedOnDiskAndThePlainCopyIsPrivateAndShortLived) {
+  runToEnd(SingboxService::connectWithNodes(kNodes, false));
+  const std::string plain = inSupport("config.json.tmp");
+  struct stat info {};
+  ASSERT_EQ(g_stat(plain.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+  const std::string sealed = runToEnd(readWholeFile(SingboxBinary::configPath()));
+  EXPECT_EQ(sealed.find("节点选择"), std::string::npos);
+  EXPECT_EQ(sealed.find("Tokyo"), std::string::npos);
+  const std::string opened = CryptoHelper::decrypt(sealed, runToEnd(SingboxService::_getConfigKey()));
+  EXPECT_EQ(opened, runToEnd(readWholeFile(plain)));
+
+  // The start check took a second; the copy goes three seconds after the write.
+  EXPECT_TRUE(pumpUntil([&] { return !fileExists(plain); }, 3s));
+}
+
+TEST_F(SingboxServiceTest, OnlyTheNewestStartsCleanUpRemovesThePlainFile) {
+  const std::string plain = inSupport("config.json.tmp");
+  runToEnd(SingboxService::connectWithNodes(kNodes, false));
+  runToEnd(SingboxService::stop());
+  runToEnd(SingboxService::connectWithNodes(kNodes, false));
+  const auto secondWrite = std::chrono::steady_clock::now() - 1s;  // before its start check
+  // The first start's clean-up is due now, but the second start owns the file.
+  pumpFor(1500ms);
+  EXPECT_TRUE(fileExists(plain));
+  EXPECT_TRUE(pumpUntil([&] { return !fileExists(plain); }, 3s));
+  EXPECT_GE(std::chrono::steady_clock::now() - secondWrite, 2900ms);
+}
+
+TEST_F(SingboxServiceTest, AConfigurationErrorIsNotRetriedAndItsLastLineIsShown) {
+  g_setenv("STANDIN_CORE_FAIL", "WARN first\nFATAL[0000] decode config: unknown outbound type\n\n", TRUE);
+  EXPECT_EQ(startFailure(), tr("singbox.start_failed_detail", "FATAL[0000] decode config: unknown outbound type"));
+  EXPECT_FALSE(SingboxService::isRunning());
+  EXPECT_TRUE(ringLinesWith("suspected cache.db issue").empty());
+}
+
+TEST_F(SingboxServiceTest, ALockedCacheDatabaseIsClearedAndTheStartRetriedOnce) {
+  // Another process holds the cache: the core fails at start the way a
+  // real one does when its database is locked.
+  const std::string cache = inSupport("cache.db");
+  const int fd = g_open(cache.c_str(), O_CREAT | O_RDWR, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+
+  runToEnd(SingboxService::connectWithNodes(kNodes, false));
+  close(fd);
+  EXPECT_TRUE(SingboxService::isRunning());
+  EXPECT_EQ(ringLinesWith("[SingboxService] suspected cache.db issue on Linux, clearing and retrying").size(), 1u);
+  EXPECT_EQ(ringLinesWith("[SingboxService] removed stale cache.db").size(), 1u);
+  EXPECT_EQ(ringLinesWith("[SingboxService] recovered after cache.db cleanup (linux)").size(), 1u);
+}
+
+TEST_F(SingboxServiceTest, ACoreAliveAfterOneSecondCountsAsStartedAndItsLaterExitIsNoticed) {
+  g_setenv("STANDIN_CORE_EXIT_AFTER", "2", TRUE);
+  runToEnd(SingboxService::connectWithNodes(kNodes, false));
+  EXPECT_TRUE(SingboxService::isRunning());
+  EXPECT_TRUE(pumpUntil([] { return !SingboxService::isRunning(); }, 3s));
+}
+
+TEST_F(SingboxServiceTest, StopKillsACoreThatIgnoresTheInterrupt) {
+  g_setenv("STANDIN_CORE_IGNORE_SIGINT", "1", TRUE);
+  runToEnd(SingboxService::connectWithNodes(kNodes, false));
+  const auto before = std::chrono::steady_clock::now();
+  runToEnd(SingboxService::stop());
+  EXPECT_GE(std::chrono::steady_clock::now() - before, 3s);
+  EXPECT_FALSE(SingboxService::isRunning());
+  const std::string pattern = SingboxBinary::resolveRunnableBinaryPath() + " run";
+  EXPECT_NE(runToEnd(runCommand({"pgrep", "-f", pattern})).exitCode, 0);
+}
+
+TEST_F(SingboxServiceTest, StopEndsACoreLeftRunningByAnEarlierRun) {
+  // A core started behind the service's back, as an earlier run of the
+  // program would have left it.
+  const std::string config = inSupport("orphan.json");
+  const NodeList nodes = kNodes;
+  runToEnd(writeWholeFile(config, SingboxConfigBuilder::buildConfigForNodes(SingboxConfigInputs{
+                                      .nodes = nodes,
+                                      .clashApiPort = SingboxService::_findFreePort(14440),
+                                      .mixedPort = SingboxService::_findFreePort(14450),
+                                      .dataDir = supportDirectory()})));
+  GSubprocess* orphan = g_subprocess_new(G_SUBPROCESS_FLAGS_STDERR_SILENCE, nullptr,
+                                         SingboxBinary::_binaryPath().c_str(), "run", "-c",
+                                         config.c_str(), nullptr);
+  ASSERT_NE(orphan, nullptr);
+  pumpFor(300ms);
+
+  runToEnd(SingboxService::stop());
+  EXPECT_TRUE(pumpUntil([&] { return g_subprocess_get_identifier(orphan) == nullptr; }, 3s));
+  g_object_unref(orphan);
+  g_unlink(config.c_str());
+}
+
+TEST_F(SingboxServiceTest, ReloadAppliesANewNodeListToTheRunningCore) {
+  runToEnd(SingboxService::connectWithNodes(kNodes, false));
+  NodeList more = kNodes;
+  more.push_back(trojanNode("Osaka", 20003));
+  runToEnd(SingboxService::reloadWithNodes(more, false));
+  EXPECT_TRUE(SingboxService::isRunning());
+  EXPECT_EQ(selectorMembers(),
+            (std::vector<std::string>{"自动选择（推荐）", "香港优选", "香港 01", "Tokyo", "Osaka"}));
+}
+
+TEST_F(SingboxServiceTest, ReloadAndRestartNeedAnEarlierStart) {
+  EXPECT_FALSE(runToEnd(SingboxService::restartCore()));
+  runToEnd(SingboxService::connectWithNodes(kNodes, false));
+  runToEnd(SingboxService::stop());
+  try {
+    runToEnd(SingboxService::reloadWithNodes(kNodes, false));
+    ADD_FAILURE() << "a reload after stop must fail";
+  } catch (const AppError& error) {
+    EXPECT_EQ(error.what(), tr("singbox.reload_no_config"));
+  }
+}
+
+TEST_F(SingboxServiceTest, RestartKeepsThePortsAndTellsTheHomeScreen) {
+  runToEnd(SingboxService::connectWithNodes(kNodes, false));
+  const int inbound = SingboxService::inboundPort();
+  const std::string clash = SingboxService::clashApiAddress();
+  int restarted = 0;
+  SingboxService::setOnCoreRestarted([&] { ++restarted; });
+  EXPECT_TRUE(runToEnd(SingboxService::restartCore()));
+  SingboxService::setOnCoreRestarted(nullptr);
+  EXPECT_TRUE(SingboxService::isRunning());
+  EXPECT_EQ(SingboxService::inboundPort(), inbound);
+  EXPECT_EQ(SingboxService::clashApiAddress(), clash);
+  EXPECT_EQ(restarted, 1);
+}
+
+struct PromptCase {
+  std::string name;
+  std::string errorText;
+  int exitCode;
+  enum { granted, cancelled, failed } outcome;
+};
+
+// A pkexec of our own on PATH stands in for the desktop's authorisation.
+class TunPermissionTest : public SingboxServiceTest, public ::testing::WithParamInterface<PromptCase> {
+ protected:
+  void SetUp() override {
+    SingboxServiceTest::SetUp();
+    gchar* dir = g_dir_make_tmp("pkexec-XXXXXX", nullptr);
+    binDir_ = dir;
+    g_free(dir);
+    oldPath_ = g_getenv("PATH");
+    g_setenv("PATH", (binDir_ + ":" + oldPath_).c_str(), TRUE);
+    const std::string script = binDir_ + "/pkexec";
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' '" << GetParam().errorText << "' >&2\nexit "
+                          << GetParam().exitCode << "\n";
+    g_chmod(script.c_str(), 0755);
+  }
+  void TearDown() override {
+    g_setenv("PATH", oldPath_.c_str(), TRUE);
+    g_unlink((binDir_ + "/pkexec").c_str());
+    g_rmdir(binDir_.c_str());
+    SingboxServiceTest::TearDown();
+  }
+
+  std::string binDir_;
+  std::string oldPath_;
+};
+
+TEST_P(TunPermissionTest, TellsACancelledPromptFromOtherFailures) {
+  const PromptCase& c = GetParam();
+  std::string message;
+  bool cancelled = false;
+  try {
+    runToEnd(SingboxService::setTunPermission());
+  } catch (const TunAuthorisationCancelled& error) {
+    cancelled = true;
+    message = error.what();
+  } catch (const AppError& error) {
+    message = error.what();
+  }
+  switch (c.outcome) {
+    case PromptCase::granted: EXPECT_EQ(message, ""); break;
+    case PromptCase::cancelled: EXPECT_EQ(message, tr("singbox.auth_cancelled")); break;
+    case PromptCase::failed: EXPECT_EQ(message, tr("singbox.permission_failed", c.errorText)); break;
+  }
+  EXPECT_EQ(cancelled, c.outcome == PromptCase::cancelled);
+  // Removing the capabilities never fails, whatever the prompt does.
+  EXPECT_NO_THROW(runToEnd(SingboxService::clearTunPermission()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PromptOutcomes, TunPermissionTest,
+    ::testing::Values(
+        PromptCase{"Granted", "", 0, PromptCase::granted},
+        PromptCase{"Dismissed", "Error executing command as another user: Request dismissed", 126,
+                   PromptCase::cancelled},
+        PromptCase{"NotAuthorized", "Error executing command as another user: Not authorized", 127,
+                   PromptCase::cancelled},
+        PromptCase{"SetcapFailed", "setcap: failed to set capabilities", 1, PromptCase::failed}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,55 @@
+#pragma once
+// The stand-in core as the Clash API client meets it: a child process with a
+// small document (the selector "节点选择" over the automatic group and three
+// nodes whose tags need encoding in paths, a mixed inbound, the Clash API
+// with a secret) on free loopback ports. While it runs, the core service's
+// state points at its Clash API, as after a connect.
+#include <gio/gio.h>
+
+#include <memory>
+#include <string>
+
+namespace test_services {
+
+inline constexpr const char* kHongKongNode = "🇭🇰 香港 01";
+inline constexpr const char* kSlashNode = "a/b 节点";
+inline constexpr const char* kOddNode = "HK #2 ?x=1 100%";
+
+// Points the core service's Clash API address and secret elsewhere for the
+// object's lifetime.
+class ClashApiTarget {
+ public:
+  ClashApiTarget(const std::string& address, const std::string& secret);
+  ~ClashApiTarget();
+  ClashApiTarget(const ClashApiTarget&) = delete;
+  ClashApiTarget& operator=(const ClashApiTarget&) = delete;
+
+ private:
+  std::string savedAddress_;
+  std::string savedSecret_;
+};
+
+class StandinClashCore {
+ public:
+  // Starts the core and waits until its Clash API answers; the test fails
+  // (and this throws) when it does not within a few seconds.
+  explicit StandinClashCore(std::string secret);
+  ~StandinClashCore();
+  StandinClashCore(const StandinClashCore&) = delete;
+  StandinClashCore& operator=(const StandinClashCore&) = delete;
+
+  int clashApiPort() const { return clashApiPort_; }
+  int mixedPort() const { return mixedPort_; }
+  // Ends the core at once, as a crash would.
+  void kill();
+
+ private:
+  std::string dir_;
+  int clashApiPort_ = 0;
+  int mixedPort_ = 0;
+  std::string secret_;
+  GSubprocess* process_ = nullptr;
+  std::unique_ptr<ClashApiTarget> target_;
+};
+
+}  // namespace test_services
