@@ -3,7 +3,9 @@
 // crash, throw or read out of bounds.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <ostream>
+#include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -34,9 +36,12 @@ void convertAsPanelNode(std::string_view text) {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+  app::appLogger.setConsole(silentConsole());
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool quiet = (app::appLogger.setConsole(silentConsole()), true);
-  (void)quiet;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   app::SingboxSubscription::_parseNodeUri(text);
   app::ProtoUtils::decodeBase64Flex(text);
