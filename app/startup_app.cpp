@@ -12,9 +12,10 @@
 #include "app/exit_request_listener.h"
 #include "app/platform/localization.h"
 #include "app/platform/preferences.h"
+#include "app/screens/auth/login_screen.h"
+#include "app/screens/dash/dashboard_screen.h"
 #include "app/screens/error_screen.h"
 #include "app/screens/loading_screen.h"
-#include "app/screens/placeholder_screen.h"
 #include "app/services/api_discovery.h"
 #include "app/services/log/app_logger.h"
 #include "app/services/native_plugins.h"
@@ -65,21 +66,10 @@ Task<void> cleanupAndExit(BootstrapSteps steps) {
   steps.quitApplication();
 }
 
-// The sign-in screen and the dashboard come with their own releases; until
-// then each is a page that says where the user is.
 // Whether the core was installed now or already in place does not matter here.
 Task<void> installCore() {
   Task<bool> installing = SingboxBinary::ensureBinaryFromAssetsIfMissing();
   co_await installing;
-}
-
-std::unique_ptr<Screen> signInScreen() {
-  return std::make_unique<PlaceholderScreen>(tr("auth.login_title", _appTitle()),
-                                             tr("auth.login_subtitle"));
-}
-
-std::unique_ptr<Screen> dashboardScreen() {
-  return std::make_unique<PlaceholderScreen>(tr("tab.home"), _appTitle());
 }
 
 }  // namespace
@@ -96,10 +86,6 @@ BootstrapSteps::BootstrapSteps()
       discoverApi(&discoverPanel),
       checkLogin(&app::checkLogin),
       quitApplication(&app::quitApplication) {}
-
-std::string _appTitle() {
-  return config("title").value_or("Orvane");
-}
 
 Color _seedColor() {
   return seedColorFrom(config("theme"));
@@ -260,9 +246,9 @@ std::unique_ptr<Screen> _StartupAppState::homeScreen() {
           },
           steps_.quitApplication);
     case _AppScreenState::unauth:
-      return signInScreen();
+      return std::make_unique<LoginScreen>();
     case _AppScreenState::auth:
-      return dashboardScreen();
+      return std::make_unique<DashboardScreen>();
   }
   return nullptr;
 }

@@ -11,6 +11,7 @@
 #include "app/runtime/lifetime.h"
 #include "app/runtime/observable.h"
 #include "app/runtime/task.h"
+#include "app/screens/app_title.h"
 #include "embedding/app_view.h"
 #include "embedding/plugins.h"
 
@@ -39,8 +40,6 @@ struct BootstrapSteps {
   BootstrapSteps();
 };
 
-// The service's display name for the application (config "title").
-std::string _appTitle();
 // The seed of both colour schemes (config "theme", "#RRGGBB").
 Color _seedColor();
 // `setting` as "#RRGGBB" (the first "#" optional); the default green when it

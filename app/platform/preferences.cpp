@@ -76,6 +76,17 @@ std::optional<std::int64_t> Preferences::getInt(std::string_view key) const {
   return value->get<std::int64_t>();
 }
 
+std::optional<std::vector<std::string>> Preferences::getStringList(std::string_view key) const {
+  const Json* value = find(key);
+  if (value == nullptr || !value->is_array()) return std::nullopt;
+  std::vector<std::string> list;
+  for (const auto& element : *value) {
+    if (!element.is_string()) return std::nullopt;
+    list.push_back(element.get<std::string>());
+  }
+  return list;
+}
+
 bool Preferences::contains(std::string_view key) const {
   return find(key) != nullptr;
 }
@@ -87,6 +98,10 @@ void Preferences::setBool(std::string_view key, bool value) {
   set(key, Json(value));
 }
 void Preferences::setInt(std::string_view key, std::int64_t value) {
+  set(key, Json(value));
+}
+
+void Preferences::setStringList(std::string_view key, const std::vector<std::string>& value) {
   set(key, Json(value));
 }
 

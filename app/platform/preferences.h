@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -38,11 +39,14 @@ class Preferences {
   std::optional<std::string> getString(std::string_view key) const;
   std::optional<bool> getBool(std::string_view key) const;
   std::optional<std::int64_t> getInt(std::string_view key) const;
+  // None also when an element is not a text.
+  std::optional<std::vector<std::string>> getStringList(std::string_view key) const;
   bool contains(std::string_view key) const;
 
   void setString(std::string_view key, std::string_view value);
   void setBool(std::string_view key, bool value);
   void setInt(std::string_view key, std::int64_t value);
+  void setStringList(std::string_view key, const std::vector<std::string>& value);
   void remove(std::string_view key);
 
   // Ends when everything set so far is on disk (or its write has failed and

@@ -1,7 +1,6 @@
 #include "app/screens/tinted_box.h"
 
-#include <cmath>
-
+#include "app/components/kit/rounded_path.h"
 #include "app/components/theme/theme.h"
 
 namespace app {
@@ -31,12 +30,7 @@ bool TintedBox::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   const Color tint = scheme.primary.withAlpha(scheme.dark() ? 0.12 : 0.07);
   const double w = get_allocated_width();
   const double h = get_allocated_height();
-  cr->begin_new_sub_path();
-  cr->arc(w - kRadius, kRadius, kRadius, -M_PI / 2, 0);
-  cr->arc(w - kRadius, h - kRadius, kRadius, 0, M_PI / 2);
-  cr->arc(kRadius, h - kRadius, kRadius, M_PI / 2, M_PI);
-  cr->arc(kRadius, kRadius, kRadius, M_PI, 3 * M_PI / 2);
-  cr->close_path();
+  roundedRectangle(cr, 0, 0, w, h, kRadius);
   cr->set_source_rgba(tint.r, tint.g, tint.b, tint.a);
   cr->fill();
   return Gtk::Box::on_draw(cr);

@@ -8,9 +8,10 @@
 #include "app/components/shell/shell.h"
 #include "app/components/theme/theme.h"
 #include "app/platform/localization.h"
+#include "app/screens/auth/login_screen.h"
+#include "app/screens/dash/dashboard_screen.h"
 #include "app/screens/error_screen.h"
 #include "app/screens/loading_screen.h"
-#include "app/screens/placeholder_screen.h"
 #include "app/services/log/log_buffer.h"
 #include "app/services/theme_prefs.h"
 #include "tests/app/startup_harness.h"
@@ -85,9 +86,15 @@ TEST_P(StartupOutcomeTest, EachOutcomeLeadsToItsScreen) {
   waitForBootstrap();
 
   EXPECT_EQ(state().screen(), c.screen);
-  EXPECT_EQ(journal, concat({kWindowSetUp,
-                             {"addListener", "stopCore", "clearProxy", "ensureCore"},
-                             c.panelSteps}));
+  const Journal bootstrapCalls = concat(
+      {kWindowSetUp, {"addListener", "stopCore", "clearProxy", "ensureCore"}, c.panelSteps});
+  Journal calls = journal;
+  // Once shown, the dashboard's home tab makes calls of its own (its window
+  // listener, the system proxy's state) after the bootstrap's.
+  if (c.screen == _AppScreenState::auth && calls.size() > bootstrapCalls.size()) {
+    calls.resize(bootstrapCalls.size());
+  }
+  EXPECT_EQ(calls, bootstrapCalls);
   for (const std::string& line : c.logged) EXPECT_TRUE(ringHas(line)) << line;
   EXPECT_TRUE(contains(shownTexts(), tr(c.shownKey))) << c.shownKey;
   switch (c.screen) {
@@ -95,8 +102,12 @@ TEST_P(StartupOutcomeTest, EachOutcomeLeadsToItsScreen) {
       EXPECT_NE(top<app::ErrorScreen>(), nullptr);
       EXPECT_EQ(state().errorMessage(), "app.server_unreachable");
       break;
+    case _AppScreenState::unauth:
+      EXPECT_NE(top<app::LoginScreen>(), nullptr);
+      EXPECT_EQ(state().errorMessage(), std::nullopt);
+      break;
     default:
-      EXPECT_NE(top<app::PlaceholderScreen>(), nullptr);
+      EXPECT_NE(top<app::DashboardScreen>(), nullptr);
       EXPECT_EQ(state().errorMessage(), std::nullopt);
   }
   EXPECT_EQ(app::Shell::of(*view).navigator().depth(), 1u) << "the outcome's page alone";

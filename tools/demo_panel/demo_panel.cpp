@@ -42,7 +42,8 @@ std::string yuanText(Fen fen) {
 }  // namespace
 
 struct DemoPanel::Incoming {
-  enum class Target { Api, Subscription, Payment, Unknown };
+  // Connectivity: the "/generate_204" check that delay tests fetch.
+  enum class Target { Api, Subscription, Payment, Connectivity, Unknown };
   Target target = Target::Unknown;
   std::string tradeNo;  // of the payment page
   ReceivedRequest request;
@@ -193,6 +194,9 @@ void DemoPanel::receive(SoupServerMessage* msg, const char* path, GHashTable* qu
   if (fullPath == "/sub") {
     incoming.target = Incoming::Target::Subscription;
     request.path = "sub";
+  } else if (fullPath == "/generate_204") {
+    incoming.target = Incoming::Target::Connectivity;
+    request.path = "generate_204";
   } else if (fullPath.starts_with("/pay/")) {
     incoming.target = Incoming::Target::Payment;
     incoming.tradeNo = fullPath.substr(5);
@@ -283,6 +287,8 @@ DemoPanel::Answer DemoPanel::answer(const Incoming& incoming) {
       return subscriptionAnswer(incoming);
     case Incoming::Target::Payment:
       return paymentPage(incoming);
+    case Incoming::Target::Connectivity:
+      return {204, "text/plain", ""};
     case Incoming::Target::Unknown:
       break;
   }

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "app/components/kit/rounded_path.h"
+#include "app/components/theme/status_colors.h"
 #include "app/components/theme/theme.h"
 
 namespace app {
@@ -14,26 +16,14 @@ constexpr double kRadius = 1;
 constexpr int kBoxWidth = 21, kBoxHeight = 13;
 constexpr auto kWaitingPeriod = std::chrono::milliseconds(800);
 
-// Material's green, orange, red accent and grey.
-const Color kGood = Color::fromArgb(0xFF4CAF50);
-const Color kFair = Color::fromArgb(0xFFFF9800);
-const Color kPoor = Color::fromArgb(0xFFFF5252);
 const Color kUnlit = Color::fromArgb(0xFF9E9E9E).withAlpha(0.25);
 
 Color levelColor(int level) {
-  if (level >= 4) return kGood;
-  if (level >= 2) return kFair;
-  return kPoor;
+  if (level >= 4) return kStatusGood;
+  if (level >= 2) return kStatusFair;
+  return kStatusPoor;
 }
 
-void roundedBar(const Cairo::RefPtr<Cairo::Context>& cr, double x, double y, double w, double h) {
-  cr->begin_new_sub_path();
-  cr->arc(x + w - kRadius, y + kRadius, kRadius, -M_PI / 2, 0);
-  cr->arc(x + w - kRadius, y + h - kRadius, kRadius, 0, M_PI / 2);
-  cr->arc(x + kRadius, y + h - kRadius, kRadius, M_PI / 2, M_PI);
-  cr->arc(x + kRadius, y + kRadius, kRadius, M_PI, 3 * M_PI / 2);
-  cr->close_path();
-}
 }  // namespace
 
 SignalBars::SignalBars(std::optional<int> latency, bool loading)
@@ -44,6 +34,9 @@ SignalBars::SignalBars(std::optional<int> latency, bool loading)
   set_halign(Gtk::ALIGN_CENTER);
   waiting_.onTick([this](double) { queue_draw(); });
   Theme::instance().signal_changed().connect(sigc::mem_fun(*this, &Gtk::Widget::queue_draw));
+  // Assistive tools read the meter as a level with the latency it shows.
+  get_accessible()->set_role(Atk::ROLE_LEVEL_BAR);
+  describe();
   setLoading(loading);
 }
 
@@ -59,7 +52,12 @@ int SignalBars::levelFor(std::optional<int> latency) {
 void SignalBars::setLatency(std::optional<int> latency) {
   if (latency == latency_) return;
   latency_ = latency;
+  describe();
   queue_draw();
+}
+
+void SignalBars::describe() {
+  get_accessible()->set_description(latency_ && *latency_ > 0 ? std::to_string(*latency_) + " ms" : "");
 }
 
 void SignalBars::setLoading(bool loading) {
@@ -94,7 +92,7 @@ bool SignalBars::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   const BarColors colors = barColors();
   for (int i = 0; i < kBars; ++i) {
     const double x = left + i * (kBarWidth + kGap);
-    roundedBar(cr, x, top + kBoxHeight - kHeights[i], kBarWidth, kHeights[i]);
+    roundedRectangle(cr, x, top + kBoxHeight - kHeights[i], kBarWidth, kHeights[i], kRadius);
     cr->set_source_rgba(colors[i].r, colors[i].g, colors[i].b, colors[i].a);
     cr->fill();
   }

@@ -37,6 +37,8 @@ class SignalBars : public Gtk::DrawingArea {
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
 
  private:
+  void describe();
+
   std::optional<int> latency_;
   bool loading_ = false;
   AnimationController waiting_;

@@ -19,6 +19,8 @@ struct ColorScheme {
   Color card, cardBorder, cardShadow;
 
   bool dark() const { return brightness == Brightness::Dark; }
+  // Bottom sheets: a deep navy in the dark theme, white in the light one.
+  Color sheet() const { return dark() ? Color::fromArgb(0xFF1A1A2E) : Color::fromArgb(0xFFFFFFFF); }
 
   // Tonal palettes in CIE L*C*h: the seed's hue and chroma at the lightness
   // each role needs, so any seed gives readable contrast in both themes.

@@ -112,9 +112,11 @@ std::string Theme::colorDefinitions(const ColorScheme& s) {
   def("oc_card", s.card);
   def("oc_card_border", s.cardBorder);
   def("oc_card_shadow", s.cardShadow);
-  def("oc_sheet", s.dark() ? Color::fromArgb(0xFF1A1A2E) : Color::fromArgb(0xFFFFFFFF));
+  def("oc_sheet", s.sheet());
   def("oc_input_fill", s.dark() ? Color{1, 1, 1, 0.07} : Color{0, 0, 0, 0.05});
   def("oc_handle", s.dark() ? Color{1, 1, 1, 0.15} : Color{0, 0, 0, 0.10});
+  def("oc_hairline", s.dark() ? Color{1, 1, 1, 0.08} : Color{0, 0, 0, 0.06});
+  def("oc_pill", s.dark() ? Color{1, 1, 1, 0.10} : Color{0, 0, 0, 0.06});
   return css.str();
 }
 

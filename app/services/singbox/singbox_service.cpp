@@ -266,8 +266,8 @@ Task<void> SingboxService::startWithConfig(std::string configJson) {
 
   state().currentProcess = nullptr;
   const std::string line = lastErrorLine(result.standardError);
-  if (line.empty()) throw AppError(tr("singbox.start_failed"));
-  throw AppError(tr("singbox.start_failed_detail", line));
+  if (line.empty()) throw CoreStartFailed(tr("singbox.start_failed"));
+  throw CoreStartFailed(tr("singbox.start_failed_detail", line));
 }
 
 Task<void> SingboxService::stop() {

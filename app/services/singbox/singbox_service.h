@@ -21,6 +21,13 @@ class TunAuthorisationCancelled : public AppError {
   using AppError::AppError;
 };
 
+// The core did not come up; the text says why (the core's own last line
+// when it gave one).
+class CoreStartFailed : public AppError {
+ public:
+  using AppError::AppError;
+};
+
 class SingboxService {
  public:
   // Starts a core for these nodes. Expects none to be running.

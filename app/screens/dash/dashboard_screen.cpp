@@ -1,0 +1,70 @@
+#include "app/screens/dash/dashboard_screen.h"
+
+#include <string>
+#include <vector>
+
+namespace app {
+
+namespace {
+
+// In tab order. The icon font has one form of each symbol, so the selected
+// tab stands out by colour, size and label weight rather than by a filled
+// variant of its icon.
+const std::vector<TabItem>& tabItems() {
+  static const std::vector<TabItem> items = {
+      {"home", "tab.home"},
+      {"shopping_bag", "tab.purchase"},
+      {"settings", "tab.settings"},
+  };
+  return items;
+}
+
+std::string pageName(int index) {
+  return "tab" + std::to_string(index);
+}
+
+}  // namespace
+
+DashboardScreen::DashboardScreen()
+    : home_([this] { openPlans(); }), bar_(tabItems(), [this](int index) { _onTabTapped(index); }) {
+  get_style_context()->add_class("oc-dashboard");
+  // Only the shown tab is drawn; the others stay built with their state.
+  pages_.set_transition_type(Gtk::STACK_TRANSITION_TYPE_NONE);
+  pages_.add(home_, pageName(kHome));
+  pages_.add(purchase_, pageName(kPlans));
+  pages_.add(settings_, pageName(kSettings));
+  body_.add(pages_);
+  body_.add_overlay(bar_);
+  pack_start(body_, Gtk::PACK_EXPAND_WIDGET);
+  show_all_children();
+  show(selected_);
+}
+
+DashboardScreen::~DashboardScreen() = default;
+
+void DashboardScreen::_onTabTapped(int index) {
+  if (index == selected_) return;
+  if (index != kHome) {
+    // Also from settings to plans: the carousel may have been resumed since.
+    home_.state()._pauseNoticeTimer();
+  } else {
+    // Reloads only when the last load is five minutes old or more.
+    home_.state().refresh();
+    home_.state().resumeCarousel();
+  }
+  // Opening settings is where the settings tab re-reads the proxy mode from
+  // the running core; that call comes with the settings tab's own release.
+  show(index);
+}
+
+void DashboardScreen::openPlans() {
+  show(kPlans);
+}
+
+void DashboardScreen::show(int index) {
+  selected_ = index;
+  pages_.set_visible_child(pageName(index));
+  bar_.setSelected(index);
+}
+
+}  // namespace app

@@ -1,0 +1,48 @@
+#pragma once
+// The signed-in user's main screen: the home, plans and settings tabs under
+// a floating tab bar. The three pages are built once and kept while the
+// dashboard lives, so the home tab's connection work goes on while another
+// tab is shown; the dashboard tells the pages when the user moves between
+// them.
+#include <gtkmm.h>
+
+#include "app/components/shell/screen.h"
+#include "app/screens/dash/home/home_page.h"
+#include "app/screens/dash/purchase/purchase_page.h"
+#include "app/screens/dash/settings/settings_page.h"
+#include "app/screens/dash/tab_bar.h"
+
+namespace app {
+
+class DashboardScreen : public Screen {
+ public:
+  enum Tab : int { kHome = 0, kPlans = 1, kSettings = 2 };
+
+  DashboardScreen();
+  ~DashboardScreen() override;
+
+  int selectedIndex() const { return selected_; }
+
+  // The home tab's way to the plans (its "buy now"): only switches tabs.
+  void openPlans();
+
+  HomePage& homePage() { return home_; }
+  PurchasePage& purchasePage() { return purchase_; }
+  SettingsPage& settingsPage() { return settings_; }
+  TabBar& tabBar() { return bar_; }
+
+ private:
+  // A tap on tab `index` of the bar.
+  void _onTabTapped(int index);
+  void show(int index);
+
+  int selected_ = kHome;
+  Gtk::Overlay body_;
+  Gtk::Stack pages_;
+  HomePage home_;
+  PurchasePage purchase_;
+  SettingsPage settings_;
+  TabBar bar_;
+};
+
+}  // namespace app

@@ -1,0 +1,28 @@
+// The node card and the node picker sheet it opens.
+#include "app/components/shell/sheet_layer.h"
+#include "app/screens/dash/home/home_page_state.h"
+#include "app/screens/dash/home/node_selector_card.h"
+#include "app/screens/dash/home/node_selector_sheet.h"
+
+namespace app {
+
+Gtk::Widget* HomePageState::_buildNodeSelector(double s) {
+  auto* card = Gtk::manage(new NodeSelectorCard(*this, s));
+  changed_.connect(sigc::track_obj([card] { card->update(); }, *card));
+  return card;
+}
+
+Task<void> HomePageState::_showNodeSelector() {
+  if (_groupMembers.empty()) co_return;
+  const auto alive = lifetime_.guard();
+  auto build = [this](SheetHandle& handle) -> std::unique_ptr<Gtk::Widget> {
+    return std::make_unique<NodeSelectorSheet>(*this, handle);
+  };
+  Task<std::optional<std::string>> picking = showAppBottomSheet<std::string>(page_, build);
+  const std::optional<std::string> tag = co_await picking;
+  if (!alive || !tag) co_return;
+  Task<void> selecting = _onNodeSelected(*tag);
+  co_await selecting;
+}
+
+}  // namespace app

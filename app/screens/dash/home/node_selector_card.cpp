@@ -1,0 +1,121 @@
+#include "app/screens/dash/home/node_selector_card.h"
+
+#include <cmath>
+
+#include "app/components/theme/theme.h"
+#include "app/platform/localization.h"
+#include "app/screens/dash/home/home_page_state.h"
+#include "app/screens/text_style.h"
+
+namespace app {
+
+namespace {
+int scaled(double value, double s) {
+  return static_cast<int>(std::lround(value * s));
+}
+}  // namespace
+
+NodeSelectorCard::NodeSelectorCard(HomePageState& state, double s)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
+      state_(state),
+      s_(s),
+      badge_(38 * s, 11),
+      globe_("public", 19),
+      spinner_(8),
+      bars_(std::nullopt),
+      chevron_("chevron_right", 18) {
+  upper_.set_xalign(0);
+  main_.set_xalign(0);
+  upper_.set_ellipsize(Pango::ELLIPSIZE_END);
+  main_.set_ellipsize(Pango::ELLIPSIZE_END);
+  main_.set_single_line_mode(true);
+  texts_.set_valign(Gtk::ALIGN_CENTER);
+  texts_.set_margin_start(scaled(12, s));
+  texts_.set_margin_end(8);
+  texts_.pack_start(upper_, Gtk::PACK_SHRINK);
+  texts_.pack_start(main_, Gtk::PACK_SHRINK);
+  trailing_.set_spacing(8);
+  trailing_.pack_start(bars_, Gtk::PACK_SHRINK);
+  trailing_.pack_start(chevron_, Gtk::PACK_SHRINK);
+  row_.pack_start(badge_, Gtk::PACK_SHRINK);
+  row_.pack_start(texts_, Gtk::PACK_EXPAND_WIDGET);
+  row_.pack_end(trailing_, Gtk::PACK_SHRINK);
+  card_ = std::make_unique<AppCard>(row_, 0);
+  // After the card, which sets even insets: these are wider than tall.
+  row_.set_margin_start(scaled(14, s));
+  row_.set_margin_end(scaled(14, s));
+  row_.set_margin_top(scaled(11, s));
+  row_.set_margin_bottom(scaled(11, s));
+  pressable_ = std::make_unique<Pressable>(
+      *card_, [this] { detach(state_._showNodeSelector()); }, false);
+  pack_start(*pressable_, Gtk::PACK_EXPAND_WIDGET);
+  show_all();
+  // Kept in the tree (and drawn only when wanted) so the row's height does
+  // not jump between the states.
+  trailing_.set_no_show_all(true);
+  spinner_.set_no_show_all(true);
+  Theme::instance().signal_changed().connect(sigc::mem_fun(*this, &NodeSelectorCard::update));
+  update();
+}
+
+bool NodeSelectorCard::waiting() const {
+  return state_._coreRunning && state_._groupMembers.empty();
+}
+
+void NodeSelectorCard::update() {
+  const ColorScheme& scheme = Theme::instance().scheme();
+  const bool dark = scheme.dark();
+  const bool running = state_._coreRunning;
+  const bool isWaiting = waiting();
+  const std::string selected = state_._selectedNode.value_or("");
+
+  std::string status;
+  if (state_._subscribe && !state_._subscribe->hasPlan()) {
+    status = tr("home.no_subscription");
+  } else if (!running) {
+    status = tr(state_._loading ? "home.starting" : "home.preparing");
+  } else if (isWaiting) {
+    status = tr("home.fetching_nodes");
+  } else {
+    status = selected.empty() ? tr("home.auto_select") : selected;
+  }
+  // An automatic group shows the member it is using underneath its tag.
+  std::optional<std::string> member;
+  if (auto now = state_._groupNows.find(selected);
+      running && !isWaiting && now != state_._groupNows.end() && now->second != selected) {
+    member = now->second;
+  }
+  upper_.set_text(member ? selected : tr("home.node_line"));
+  main_.set_text(member ? *member : status);
+  setTextStyle(upper_, 11 * s_, Pango::WEIGHT_NORMAL, scheme.outline);
+  const Color mainColor = !running ? scheme.outline : dark ? Color{1, 1, 1, 1} : scheme.onSurface;
+  setTextStyle(main_, 13 * s_, Pango::WEIGHT_SEMIBOLD, mainColor);
+
+  if (isWaiting) {
+    badge_.setContent(spinner_);
+  } else {
+    badge_.setContent(globe_);
+    globe_.setColor(running ? scheme.primary : scheme.outline);
+  }
+  spinner_.set_visible(isWaiting);
+  badge_.setFill(running ? scheme.primary.withAlpha(0.12)
+                         : dark ? Color{1, 1, 1, 0.06} : Color{0, 0, 0, 0.04});
+
+  const bool ready = running && !isWaiting;
+  trailing_.set_visible(ready);
+  if (ready) {
+    bars_.show();
+    chevron_.show();
+    const auto latency = state_._resolveLatency(selected, state_._latencies, state_._groupNows);
+    bars_.setLatency(latency ? std::optional<int>(static_cast<int>(*latency)) : std::nullopt);
+    bars_.setLoading(state_._latencyLoading);
+  } else {
+    bars_.setLoading(false);
+  }
+  chevron_.setColor(scheme.outline);
+  pressable_->setEnabled(ready);
+  pressable_->set_opacity(ready ? 1.0 : 0.5);
+  pressable_->setAccessibleName(upper_.get_text() + " " + main_.get_text());
+}
+
+}  // namespace app

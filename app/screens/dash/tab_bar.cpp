@@ -1,0 +1,51 @@
+#include "app/screens/dash/tab_bar.h"
+
+#include "app/components/theme/theme.h"
+#include "app/platform/localization.h"
+
+namespace app {
+
+TabBar::TabBar(const std::vector<TabItem>& items, std::function<void(int index)> onTap)
+    : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL) {
+  get_style_context()->add_class("oc-tab-bar");
+  set_homogeneous(true);
+  set_size_request(-1, kHeight);
+  set_valign(Gtk::ALIGN_END);
+  set_margin_start(kSideInset);
+  set_margin_end(kSideInset);
+  set_margin_bottom(kBottomInset);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const int index = static_cast<int>(i);
+    cells_.push_back(std::make_unique<TabBarCell>(items[i].icon, tr(items[i].labelKey),
+                                                  [onTap, index] { onTap(index); }));
+    pack_start(*cells_.back(), Gtk::PACK_EXPAND_WIDGET);
+  }
+  themeChanged_ =
+      Theme::instance().signal_changed().connect(sigc::mem_fun(*this, &TabBar::followBrightness));
+  followBrightness();
+  show_all_children();
+}
+
+TabBar::~TabBar() {
+  themeChanged_.disconnect();
+}
+
+void TabBar::setSelected(int index) {
+  for (std::size_t i = 0; i < cells_.size(); ++i) {
+    cells_[i]->setSelected(static_cast<int>(i) == index, shownOnce_);
+  }
+  shownOnce_ = true;
+}
+
+// The shadow is stronger on the dark theme, where a light one would vanish:
+// the stylesheet keys it on this class.
+void TabBar::followBrightness() {
+  auto style = get_style_context();
+  if (Theme::instance().scheme().dark()) {
+    style->add_class("oc-dark");
+  } else {
+    style->remove_class("oc-dark");
+  }
+}
+
+}  // namespace app

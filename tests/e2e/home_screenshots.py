@@ -1,0 +1,79 @@
+#!/usr/bin/python3
+"""Screenshots of the signed-in home tab for one theme, taken through the
+accessibility tree as a user would get there: optionally the sign-in screen
+first, then the home tab with a node, and the node sheet before, during and
+after a speed test. Run by home_screenshots.sh."""
+import argparse
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from e2e_support.accessible_app import AccessibleApp, click  # noqa: E402
+from e2e_support.core_process import core_pids, paused  # noqa: E402
+from e2e_support.home_tab import NodeCard  # noqa: E402
+from e2e_support.sign_in_screen import sign_in_as_demo, wait_for_sign_in  # noqa: E402
+from e2e_support.translations import Translations  # noqa: E402
+from e2e_support.waiting import wait_until  # noqa: E402
+from e2e_support.x_window import XWindow  # noqa: E402
+
+SECONDS = 60
+# Long enough for the slide and fade animations to end.
+SETTLE_SECONDS = 1.0
+
+
+def main(args):
+    tr = Translations(args.bundle).tr
+    app = AccessibleApp(args.app_pid, SECONDS)
+    window = wait_until(lambda: XWindow.of_process(args.app_pid), SECONDS, "the app's window")
+
+    def shoot(name):
+        path = os.path.join(args.out, f"{name}.png")
+        window.screenshot(path)
+        print(f"wrote {path}")
+
+    if args.sign_in:
+        wait_for_sign_in(app, tr, SECONDS)
+        time.sleep(SETTLE_SECONDS)
+        shoot("sign-in")
+        sign_in_as_demo(app, tr, SECONDS)
+
+    card = NodeCard(app, tr)
+    wait_until(card.shown_node, SECONDS, "a node on the node card")
+    time.sleep(SETTLE_SECONDS)
+    shoot(f"home-{args.theme}")
+
+    click(card.find())
+    speed_test = app.wait_for("push button", SECONDS, name=tr("home.speed_test"))
+    time.sleep(SETTLE_SECONDS)
+    shoot(f"node-sheet-{args.theme}")
+
+    # On loopback every latency answer comes within milliseconds: the core
+    # is held still while the sheet is caught testing.
+    (core_pid,) = core_pids(args.support_dir)
+    with paused(core_pid):
+        click(speed_test)
+        wait_until(lambda: not app.showing("push button", name=tr("home.speed_test")), SECONDS,
+                   "the speed-test button to give way to the spinner")
+        time.sleep(SETTLE_SECONDS)
+        shoot(f"node-sheet-testing-{args.theme}")
+
+    app.wait_for("push button", SECONDS, name=tr("home.speed_test"))
+    time.sleep(SETTLE_SECONDS)
+    shoot(f"node-sheet-tested-{args.theme}")
+
+
+def parse_arguments():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--app-pid", type=int, required=True)
+    parser.add_argument("--bundle", required=True)
+    parser.add_argument("--support-dir", required=True)
+    parser.add_argument("--out", required=True)
+    parser.add_argument("--theme", required=True)
+    parser.add_argument("--sign-in", action="store_true")
+    return parser.parse_args()
+
+
+if __name__ == "__main__":
+    main(parse_arguments())

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Screenshots of the signed-in app, taken from the built bundle against the
+# demo panel and driven through AT-SPI (home_screenshots.py):
+#   sign-in.png                             the sign-in screen
+#   home-light.png, home-dark.png           the home tab with a node
+#   node-sheet-THEME.png                    the node sheet, opened from the card
+#   node-sheet-testing-THEME.png            the same during a speed test
+#   node-sheet-tested-THEME.png             and after it
+# The dark run starts the app again, signed in by the stored session.
+# Run it inside a private session, e.g.
+#   xvfb-run -a -s '-screen 0 1280x800x24' dbus-run-session -- scripts/lib/session.sh \
+#     tests/e2e/home_screenshots.sh build/bundle build/tools/demo_panel/demo_panel /tmp/shots
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+bundle=$(cd "${1:?usage: $0 BUNDLE_DIR DEMO_PANEL_PROGRAM [OUT_DIR]}" && pwd)
+panel_program=${2:?usage: $0 BUNDLE_DIR DEMO_PANEL_PROGRAM [OUT_DIR]}
+out=${3:-/tmp/shots}
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+# shellcheck source-path=SCRIPTDIR source=lib/bundle_session.sh
+. "$here/lib/bundle_session.sh"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+
+# set_theme MODE: the theme preference, kept beside whatever else the app
+# stored in its preferences.
+set_theme() {
+  /usr/bin/python3 - "$support_dir/preferences.json" "$1" <<'PY'
+import json, os, sys
+path, mode = sys.argv[1], sys.argv[2]
+prefs = {}
+if os.path.exists(path):
+    with open(path, encoding="utf-8") as f:
+        prefs = json.load(f)
+prefs["theme_mode"] = mode
+with open(path, "w", encoding="utf-8") as f:
+    json.dump(prefs, f, ensure_ascii=False)
+PY
+}
+
+# shoot_theme MODE [--sign-in]
+shoot_theme() {
+  set_theme "$1"
+  start_app "$bundle"
+  if ! GTK_MODULES=gail:atk-bridge /usr/bin/python3 "$here/home_screenshots.py" \
+       --app-pid "$app_pid" --bundle "$bundle" --support-dir "$support_dir" \
+       --out "$out" --theme "$@"; then
+    show_logs
+    exit 1
+  fi
+  stop_app
+}
+
+new_profile
+trap stop_all EXIT
+start_panel "$panel_program"
+shoot_theme light --sign-in
+shoot_theme dark
+ls -l "$out"/*.png

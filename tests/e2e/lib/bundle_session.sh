@@ -1,0 +1,116 @@
+# shellcheck shell=bash
+# Runs the bundle against the demo panel for the end-to-end scripts (source
+# it): a fresh profile, the panel on the address the demo settings name, the
+# app with its accessibility bridge, and a clean-up that stops all of them.
+# Expects the private session of scripts/lib/session.sh under xvfb-run and
+# dbus-run-session.
+
+readonly app_id=app.pemtra.app.qiv
+readonly panel_port=18080
+profile="" support_dir="" panel_pid="" app_pid="" exit_status=""
+# The scripts import their helpers from the source tree: leave it clean.
+export PYTHONDONTWRITEBYTECODE=1
+
+# Profile folders of this run only, so nothing another test left behind
+# (preferences, the unpacked core, desktop proxy settings) changes its course.
+new_profile() {
+  profile=$(mktemp -d /tmp/e2e-profile.XXXXXX)
+  export XDG_DATA_HOME="$profile/data" XDG_CONFIG_HOME="$profile/config"
+  export XDG_CACHE_HOME="$profile/cache"
+  mkdir -p "$XDG_DATA_HOME/$app_id" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
+  support_dir="$XDG_DATA_HOME/$app_id"
+}
+
+port_accepts() {
+  (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
+}
+
+# start_panel PROGRAM
+start_panel() {
+  if port_accepts "$panel_port"; then
+    echo "port $panel_port is taken: the demo settings need it for the panel" >&2
+    return 1
+  fi
+  "$1" --port "$panel_port" >"$profile/panel.log" 2>&1 &
+  panel_pid=$!
+  for _ in $(seq 1 100); do
+    port_accepts "$panel_port" && return 0
+    kill -0 "$panel_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "the demo panel did not start; its output:" >&2
+  cat "$profile/panel.log" >&2
+  return 1
+}
+
+# start_app BUNDLE_DIR: the session turns the accessibility bridge off for
+# everything else; the app needs it to be driven.
+start_app() {
+  env -u NO_AT_BRIDGE "$1/desktop_host" >>"$profile/app.log" 2>&1 &
+  app_pid=$!
+}
+
+# Processes running this profile's copy of the core.
+core_pids() {
+  local proc
+  for proc in /proc/[0-9]*; do
+    [ "$(readlink "$proc/exe" 2>/dev/null)" = "$support_dir/core" ] && echo "${proc#/proc/}"
+  done
+  return 0
+}
+
+# stop_pid PID SECONDS: SIGTERM, then SIGKILL after SECONDS. Sets
+# exit_status to the exit status of the process (a child of this shell), or
+# to "killed".
+stop_pid() {
+  local pid=$1 seconds=$2
+  kill -TERM "$pid" 2>/dev/null || true
+  for _ in $(seq 1 $((seconds * 10))); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    exit_status=killed
+    return
+  fi
+  exit_status=0
+  wait "$pid" 2>/dev/null || exit_status=$?
+}
+
+# The desktop's request to end the app: it clears the proxy, stops its core
+# and exits 0. Fails when it does not.
+stop_app() {
+  [ -n "$app_pid" ] || return 0
+  stop_pid "$app_pid" 15
+  app_pid=""
+  if [ "$exit_status" != 0 ]; then
+    echo "desktop_host did not exit cleanly on SIGTERM: $exit_status" >&2
+    return 1
+  fi
+  if [ -n "$(core_pids)" ]; then
+    echo "the core still runs after the app exited" >&2
+    return 1
+  fi
+}
+
+# The trap's clean-up: whatever happened, nothing of this run stays behind.
+stop_all() {
+  local pid
+  [ -z "$app_pid" ] || stop_pid "$app_pid" 10
+  for pid in $(core_pids); do
+    kill -KILL "$pid" 2>/dev/null || true
+  done
+  [ -z "$panel_pid" ] || stop_pid "$panel_pid" 5
+  [ -z "$profile" ] || rm -rf "$profile"
+}
+
+# show_logs: the tails of the app's and the panel's output, after a failure
+# (the app's log lines without their colours and frames).
+show_logs() {
+  echo "--- desktop_host (last 40 lines) ---" >&2
+  sed -e 's/\x1b\[[0-9;]*m//g' "$profile/app.log" | grep -av '^[┌└├]' | tail -n 40 >&2 || true
+  echo "--- demo panel (last 20 lines) ---" >&2
+  tail -n 20 "$profile/panel.log" >&2 || true
+}

@@ -1,0 +1,156 @@
+// The dashboard's tabs: which page shows, what the home tab is told when
+// the user moves between tabs, and how the tab bar marks the selected tab.
+#include "app/screens/dash/dashboard_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/platform/localization.h"
+#include "tests/screens/screen_harness.h"
+#include "tests/support/loop.h"
+
+namespace screen_test {
+namespace {
+
+using namespace std::chrono_literals;
+using app::DashboardScreen;
+using app::tr;
+using testing_support::pumpFor;
+using testing_support::pumpUntil;
+
+const char* const kTabKeys[] = {"tab.home", "tab.purchase", "tab.settings"};
+
+class DashboardTest : public ScreenHarness {
+ protected:
+  void SetUp() override {
+    ScreenHarness::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    // Without a plan the home tab loads the subscription but starts no core.
+    removeDemoPlan();
+    signInDemoAccount();
+    showPage(std::make_unique<DashboardScreen>());
+    dashboard = top<DashboardScreen>();
+    home = &dashboard->homePage().state();
+    ASSERT_TRUE(pumpUntil([&] { return home->_subscribe.has_value(); }))
+        << "the home tab's first load never ended";
+    ASSERT_EQ(subscriptionLoads(), 1);
+  }
+
+  int subscriptionLoads() {
+    return static_cast<int>(
+        std::count_if(panel.received().begin(), panel.received().end(),
+                      [](const auto& r) { return r.path == "user/getSubscribe"; }));
+  }
+  void tapTab(int index) {
+    clickNamed(tr(kTabKeys[index]));
+    pumpFor(50ms);
+  }
+
+  DashboardScreen* dashboard = nullptr;
+  app::HomePageState* home = nullptr;
+};
+
+TEST_F(DashboardTest, TappingTheSelectedTabAgainRefreshesNothing) {
+  // Long enough that coming back to home would reload.
+  advance(301s);
+  const auto lastRefresh = home->_lastRefresh;
+  tapTab(DashboardScreen::kHome);
+  pumpFor(200ms);
+  EXPECT_EQ(dashboard->selectedIndex(), DashboardScreen::kHome);
+  EXPECT_EQ(subscriptionLoads(), 1);
+  EXPECT_EQ(home->_lastRefresh, lastRefresh);
+  EXPECT_FALSE(home->_noticePaused);
+}
+
+TEST_F(DashboardTest, LeavingForAnyOtherTabPausesTheNoticeCarousel) {
+  tapTab(DashboardScreen::kSettings);
+  EXPECT_EQ(dashboard->selectedIndex(), DashboardScreen::kSettings);
+  EXPECT_TRUE(home->_noticePaused);
+
+  // Resumed meanwhile: moving on from settings to plans pauses it again,
+  // though home was not the tab the user left.
+  home->resumeCarousel();
+  tapTab(DashboardScreen::kPlans);
+  EXPECT_EQ(dashboard->selectedIndex(), DashboardScreen::kPlans);
+  EXPECT_TRUE(home->_noticePaused);
+  EXPECT_EQ(subscriptionLoads(), 1) << "leaving home reloads nothing";
+}
+
+struct ReturnCase {
+  const char* name;
+  std::chrono::seconds away;
+  int loadsAfter;
+};
+
+class ReturnHomeTest : public DashboardTest, public ::testing::WithParamInterface<ReturnCase> {};
+
+TEST_P(ReturnHomeTest, ReloadsOnlyWhenTheLastLoadIsFiveMinutesOldAndAlwaysResumesTheCarousel) {
+  tapTab(DashboardScreen::kPlans);
+  ASSERT_TRUE(home->_noticePaused);
+  advance(GetParam().away);
+  tapTab(DashboardScreen::kHome);
+  EXPECT_EQ(dashboard->selectedIndex(), DashboardScreen::kHome);
+  EXPECT_FALSE(home->_noticePaused);
+  EXPECT_TRUE(pumpUntil([&] { return subscriptionLoads() == GetParam().loadsAfter; }));
+  pumpFor(200ms);
+  EXPECT_EQ(subscriptionLoads(), GetParam().loadsAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReturnHomeTest,
+                         ::testing::Values(ReturnCase{"within299Seconds", 299s, 1},
+                                           ReturnCase{"after300Seconds", 300s, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DashboardTest, OpenPlansFromHomeOnlySwitchesTheTab) {
+  home->onOpenPlans()();
+  pumpFor(50ms);
+  EXPECT_EQ(dashboard->selectedIndex(), DashboardScreen::kPlans);
+  EXPECT_TRUE(dashboard->tabBar().cell(DashboardScreen::kPlans).selected());
+  EXPECT_FALSE(dashboard->tabBar().cell(DashboardScreen::kHome).selected());
+  EXPECT_TRUE(dashboard->purchasePage().get_mapped());
+  EXPECT_FALSE(home->_noticePaused) << "the steps of a tap are not run";
+}
+
+TEST_F(DashboardTest, PagesAreBuiltOnceAndOnlyTheSelectedOneIsShown) {
+  Gtk::Widget* const pages[] = {&dashboard->homePage(), &dashboard->purchasePage(),
+                                &dashboard->settingsPage()};
+  app::HomePageState* const state = &dashboard->homePage().state();
+  for (int index : {1, 2, 0, 2, 1}) {
+    tapTab(index);
+    ASSERT_EQ(dashboard->selectedIndex(), index);
+    for (int page = 0; page < 3; ++page) {
+      EXPECT_EQ(pages[page]->get_mapped(), page == index) << "tab " << index << ", page " << page;
+    }
+  }
+  EXPECT_EQ(&dashboard->homePage(), pages[0]);
+  EXPECT_EQ(&dashboard->purchasePage(), pages[1]);
+  EXPECT_EQ(&dashboard->settingsPage(), pages[2]);
+  EXPECT_EQ(&dashboard->homePage().state(), state) << "the home tab kept its state";
+  EXPECT_EQ(subscriptionLoads(), 1);
+}
+
+TEST_F(DashboardTest, TheSelectedCellGrowsAndTurnsSemiBoldEasingOutOver200ms) {
+  app::TabBar& bar = dashboard->tabBar();
+  ASSERT_DOUBLE_EQ(bar.cell(0).iconScale(), 1.15);
+  ASSERT_EQ(bar.cell(0).labelWeight(), 600);
+  tapTab(DashboardScreen::kPlans);
+  EXPECT_DOUBLE_EQ(bar.cell(1).iconScale(), 1.0) << "no time has passed yet";
+
+  advance(100ms);
+  const double half = bar.cell(1).iconScale();
+  EXPECT_GT(half, 1.075) << "ahead of a straight line: easing out";
+  EXPECT_LT(half, 1.15);
+  EXPECT_GT(bar.cell(1).labelWeight(), 400);
+  EXPECT_LT(bar.cell(0).iconScale(), 1.15);
+
+  advance(100ms);
+  EXPECT_DOUBLE_EQ(bar.cell(1).iconScale(), 1.15);
+  EXPECT_EQ(bar.cell(1).labelWeight(), 600);
+  EXPECT_DOUBLE_EQ(bar.cell(0).iconScale(), 1.0);
+  EXPECT_EQ(bar.cell(0).labelWeight(), 400);
+  EXPECT_DOUBLE_EQ(bar.cell(2).iconScale(), 1.0) << "untouched";
+}
+
+}  // namespace
+}  // namespace screen_test

@@ -1,0 +1,322 @@
+// The home tab's other roads: an account without a plan, a first load that
+// fails, the five-minute refresh rule, the notices timer, the enhanced-mode
+// switch failing, and the picker's speed test.
+#include <gio/gio.h>
+#include <glib/gstdio.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app/platform/localization.h"
+#include "app/platform/preferences.h"
+#include "app/screens/dash/home/home_page.h"
+#include "app/screens/dash/home/mode_tile.h"
+#include "app/screens/dash/home/node_selector_card.h"
+#include "app/screens/dash/home/node_selector_sheet.h"
+#include "app/services/singbox/singbox_service.h"
+#include "app/services/singbox/singbox_state.h"
+#include "tests/screens/screen_harness.h"
+#include "tests/support/loop.h"
+#include "tests/support/run_task.h"
+#include "tests/support/widget_tree.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using app::HomePageState;
+using app::SingboxService;
+using app::tr;
+using testing_support::runToEnd;
+
+class HomeScreen : public app::Screen {
+ public:
+  HomeScreen() : home(nullptr) {
+    pack_start(home, Gtk::PACK_EXPAND_WIDGET);
+    show_all();
+  }
+  app::HomePage home;
+};
+
+bool portFree(int port) {
+  GSocket* socket = g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, nullptr);
+  GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
+  GSocketAddress* address = g_inet_socket_address_new(loopback, static_cast<guint16>(port));
+  const bool bound = g_socket_bind(socket, address, TRUE, nullptr);
+  g_object_unref(address);
+  g_object_unref(loopback);
+  g_socket_close(socket, nullptr);
+  g_object_unref(socket);
+  return bound;
+}
+
+class HomeStatesTest : public screen_test::ScreenHarness {
+ protected:
+  void SetUp() override {
+    // Delay tests fetch the panel's /generate_204 on 18080 (demo settings).
+    if (!portFree(18080)) GTEST_SKIP() << "127.0.0.1:18080 is taken (a demo panel running?)";
+    panel.options().port = 18080;
+    ScreenHarness::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    runToEnd(SingboxService::stop());
+    const unsigned generation = app::SingboxState::instance().cleanupGeneration;
+    app::SingboxState::instance() = app::SingboxState{};
+    app::SingboxState::instance().cleanupGeneration = generation;
+    installStandinCore();
+    app::Preferences::instance().remove("selected_node");
+    signInDemoAccount();
+  }
+
+  void TearDown() override {
+    runToEnd(SingboxService::stop());
+    SingboxService::setTunEnabled(false);
+    g_unsetenv("STANDIN_CORE_FAIL");
+    if (!savedPath_.empty()) g_setenv("PATH", savedPath_.c_str(), TRUE);
+    ScreenHarness::TearDown();
+  }
+
+  HomePageState& open() {
+    showPage(std::make_unique<HomeScreen>());
+    return state();
+  }
+  HomePageState& state() { return top<HomeScreen>()->home.state(); }
+
+  bool runUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      testing_support::pumpFor(20ms);
+      clock_.advance(50ms);
+    }
+    return true;
+  }
+
+  // The loop and the manual clock for `span` of the clock's time.
+  void runFor(std::chrono::milliseconds span) {
+    for (auto ran = 0ms; ran < span; ran += 50ms) {
+      testing_support::pumpFor(20ms);
+      clock_.advance(50ms);
+    }
+  }
+
+  template <class T>
+  T& only() {
+    auto found = testing_support::findWidgets(window(), [](Gtk::Widget& w) {
+      return w.get_mapped() && dynamic_cast<T*>(&w) != nullptr;
+    });
+    EXPECT_EQ(found.size(), 1u);
+    return *dynamic_cast<T*>(found.at(0));
+  }
+
+  std::vector<app::ModeTile*> tiles() {
+    std::vector<app::ModeTile*> result;
+    for (auto* w : testing_support::findWidgets(*topScreen(), [](Gtk::Widget& w) {
+           return dynamic_cast<app::ModeTile*>(&w) != nullptr;
+         })) {
+      result.push_back(dynamic_cast<app::ModeTile*>(w));
+    }
+    return result;
+  }
+
+  std::size_t requestsTo(const std::string& path) const {
+    std::size_t count = 0;
+    for (const auto& request : panel.received()) count += request.path == path;
+    return count;
+  }
+
+  // A pkexec on PATH that answers like the desktop's authorisation prompt.
+  void fakePkexec(const std::string& script) {
+    const std::string bin = std::string(g_get_tmp_dir()) + "/home-states-bin-" + std::to_string(getpid());
+    g_mkdir_with_parents(bin.c_str(), 0700);
+    std::ofstream(bin + "/pkexec") << "#!/bin/sh\n" << script << "\n";
+    g_chmod((bin + "/pkexec").c_str(), 0755);
+    savedPath_ = g_getenv("PATH");
+    g_setenv("PATH", (bin + ":" + savedPath_).c_str(), TRUE);
+  }
+
+ private:
+  std::string savedPath_;
+};
+
+TEST_F(HomeStatesTest, AnAccountWithoutAPlanStartsNoCoreAndSaysSo) {
+  removeDemoPlan();
+  open();
+  auto& card = only<app::NodeSelectorCard>();
+  EXPECT_EQ(card.mainLine(), tr("home.starting")) << "while the first load runs";
+  ASSERT_TRUE(runUntil([&] { return state()._subscribe.has_value(); }));
+  EXPECT_FALSE(state()._subscribe->hasPlan());
+  EXPECT_EQ(card.mainLine(), tr("home.no_subscription"));
+  EXPECT_FALSE(card.tappable());
+  for (auto* tile : tiles()) EXPECT_FALSE(tile->pressable().active()) << "no core, inert switches";
+  runFor(10s);  // nothing may start later either
+  EXPECT_FALSE(SingboxService::isRunning());
+  EXPECT_FALSE(state()._coreRunning);
+}
+
+struct FirstLoadCase {
+  const char* name;
+  demo_panel::Fault fault;
+  const char* panelMessage;  // shown as the panel sent it
+  const char* key;           // else this translation
+};
+
+void PrintTo(const FirstLoadCase& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class FirstLoadTest : public HomeStatesTest, public ::testing::WithParamInterface<FirstLoadCase> {};
+
+TEST_P(FirstLoadTest, AFailedFirstLoadShowsWhy) {
+  panel.options().faults["user/getSubscribe"] = GetParam().fault;
+  open();
+  ASSERT_TRUE(runUntil([&] { return !state()._loading; }));
+  const auto& row = GetParam();
+  EXPECT_EQ(state()._error, row.panelMessage ? std::string(row.panelMessage) : tr(row.key));
+  EXPECT_FALSE(state()._subscribe.has_value());
+  EXPECT_FALSE(SingboxService::isRunning());
+
+  // The retry after the panel recovered loads the subscription.
+  panel.options().faults.clear();
+  auto retry = state()._fetchSubscribe();
+  ASSERT_TRUE(runUntil([&] { return retry.done(); }));
+  EXPECT_TRUE(state()._subscribe.has_value());
+  EXPECT_FALSE(state()._error.has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FirstLoadTest,
+    ::testing::Values(FirstLoadCase{"panel_message", {.status = 500, .message = "面板维护中"}, "面板维护中", nullptr},
+                      FirstLoadCase{"not_json", {.malformed = true}, nullptr, "singbox.parse_failed"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HomeStatesTest, RefreshReloadsOnlyAfterFiveMinutes) {
+  removeDemoPlan();  // no core: only the panel requests matter here
+  open();
+  ASSERT_TRUE(runUntil([&] { return state()._subscribe.has_value(); }));
+  ASSERT_EQ(requestsTo("user/getSubscribe"), 1u);
+  ASSERT_EQ(requestsTo("user/notice/fetch"), 1u);
+
+  clock_.advance(std::chrono::minutes(4));
+  state().refresh();
+  testing_support::pumpFor(100ms);
+  EXPECT_EQ(requestsTo("user/getSubscribe"), 1u) << "four minutes later: nothing";
+
+  clock_.advance(std::chrono::minutes(1));
+  state().refresh();
+  ASSERT_TRUE(runUntil([&] { return requestsTo("user/notice/fetch") == 2u; }));
+  EXPECT_EQ(requestsTo("user/getSubscribe"), 2u);
+}
+
+TEST_F(HomeStatesTest, TwoNoticesAdvanceEveryFourSecondsAndWrap) {
+  removeDemoPlan();
+  auto& notices = panel.state().notices;
+  ASSERT_GE(notices.size(), 2u);
+  for (auto& notice : notices) notice.show = false;
+  notices[0].show = 1;
+  notices[1].show = true;
+  open();
+  ASSERT_TRUE(runUntil([&] { return state()._notices.size() == 2; }));
+
+  // Stands for the carousel until it has a view of its own.
+  Gtk::Label carousel("carousel");
+  top<HomeScreen>()->home.pack_start(carousel, Gtk::PACK_SHRINK);
+  carousel.show();
+  std::vector<int> moves;
+  state().setNoticeCarousel(&carousel, [&](int index) { moves.push_back(index); });
+  ASSERT_TRUE(testing_support::pumpUntil([&] { return carousel.get_mapped(); }));
+
+  clock_.advance(4s);
+  clock_.advance(4s);
+  state()._pauseNoticeTimer();
+  clock_.advance(4s);
+  state().resumeCarousel();
+  clock_.advance(4s);
+  EXPECT_EQ(moves, (std::vector<int>{1, 0, 1})) << "paused for one tick, wrapping from the last";
+  state().setNoticeCarousel(nullptr, nullptr);
+}
+
+TEST_F(HomeStatesTest, OneNoticeRunsNoTimer) {
+  removeDemoPlan();
+  auto& notices = panel.state().notices;
+  for (auto& notice : notices) notice.show = 0;
+  notices[0].show = 1;
+  open();
+  ASSERT_TRUE(runUntil([&] { return state()._notices.size() == 1; }));
+  EXPECT_FALSE(state()._noticeTimer.active());
+}
+
+struct TunFailureCase {
+  const char* name;
+  std::string pkexec;
+  const char* coreFailure;  // the restarted core's error line, or none
+  const char* toastKey;     // with coreFailure as its argument when there is one
+  bool coreRunsAfter;
+};
+
+void PrintTo(const TunFailureCase& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class TunFailureTest : public HomeStatesTest, public ::testing::WithParamInterface<TunFailureCase> {};
+
+TEST_P(TunFailureTest, FlipsBackAndSaysWhy) {
+  const TunFailureCase& row = GetParam();
+  open();
+  ASSERT_TRUE(runUntil([&] { return state()._coreRunning && !state()._groupMembers.empty(); }));
+  fakePkexec(row.pkexec);
+  if (row.coreFailure) g_setenv("STANDIN_CORE_FAIL", row.coreFailure, TRUE);
+
+  click(tiles().at(1)->pressable());
+  EXPECT_TRUE(SingboxService::tunEnabled());
+  ASSERT_TRUE(runUntil([&] { return !state()._tunSwitching; }));
+  EXPECT_FALSE(SingboxService::tunEnabled()) << "the switch flips back";
+  EXPECT_FALSE(tiles().at(1)->on());
+  const std::string toast = row.coreFailure ? tr(row.toastKey, row.coreFailure) : tr(row.toastKey);
+  EXPECT_TRUE(toastShows(toast)) << toast;
+  EXPECT_EQ(SingboxService::isRunning(), row.coreRunsAfter);
+  EXPECT_TRUE(state()._coreRunning);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TunFailureTest,
+    ::testing::Values(
+        // Dismissed prompt: the core was never stopped.
+        TunFailureCase{"prompt_dismissed", "sleep 0.3; echo 'Error executing command as another user: Request dismissed' >&2; exit 126",
+                       nullptr, "home.admin_required", true},
+        // The core does not come back in TUN mode: its own words.
+        TunFailureCase{"core_fails", "sleep 0.3; exit 0", "FATAL[0000] start service: open tun: operation not permitted",
+                       "singbox.start_failed_detail", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HomeStatesTest, SpeedTestShowsTheSpinnerThenTheNewLatencies) {
+  open();
+  ASSERT_TRUE(runUntil([&] {
+    return state()._coreRunning && !state()._groupMembers.empty() && !state()._latencyLoading;
+  }));
+  state()._latencies.clear();
+  click(only<app::NodeSelectorCard>().pressable());
+  ASSERT_TRUE(runUntil([&] {
+    return !testing_support::findWidgets(window(), [](Gtk::Widget& w) {
+              return w.get_mapped() && dynamic_cast<app::NodeSelectorSheet*>(&w);
+            }).empty();
+  }));
+  auto& sheet = only<app::NodeSelectorSheet>();
+  runFor(1s);  // the slide ends
+  EXPECT_TRUE(sheet.latencies().empty());
+
+  click(sheet.speedTestButton());
+  EXPECT_TRUE(sheet.testing());
+  EXPECT_TRUE(sheet.spinnerShown()) << "the button gives way to the spinner";
+  ASSERT_NE(sheet.barsFor(state()._groupMembers.front()), nullptr);
+  EXPECT_TRUE(sheet.barsFor(state()._groupMembers.front())->loading());
+  ASSERT_TRUE(runUntil([&] { return !sheet.testing(); }));
+  EXPECT_FALSE(sheet.spinnerShown());
+
+  EXPECT_EQ(sheet.latencies().size(), state()._groupMembers.size()) << "every member was tested";
+  EXPECT_EQ(state()._latencies, sheet.latencies()) << "the tab got the results too";
+  const auto* bars = sheet.barsFor("🇯🇵 日本 02");
+  ASSERT_NE(bars, nullptr);
+  EXPECT_FALSE(bars->loading());
+  EXPECT_GT(app::SignalBars::levelFor(static_cast<int>(state()._latencies.at("🇯🇵 日本 02").value_or(-1))), 0);
+}
+
+}  // namespace
