@@ -39,11 +39,24 @@ std::string yuanText(Fen fen) {
   return text;
 }
 
+// A fixed exit in Tokyo, in the primary geolocation service's form: the
+// address is from a documentation range, the place names in Simplified
+// Chinese as the client asks for them.
+std::string geolocationDocument() {
+  const json location = {{"query", "203.0.113.7"},
+                         {"lat", 35.68},
+                         {"lon", 139.69},
+                         {"country", "日本"},
+                         {"city", "东京"}};
+  return location.dump();
+}
+
 }  // namespace
 
 struct DemoPanel::Incoming {
   // Connectivity: the "/generate_204" check that delay tests fetch.
-  enum class Target { Api, Subscription, Payment, Connectivity, Unknown };
+  // Geolocation: the exit-IP lookup ("/json/"), so the world map has a place.
+  enum class Target { Api, Subscription, Payment, Connectivity, Geolocation, Unknown };
   Target target = Target::Unknown;
   std::string tradeNo;  // of the payment page
   ReceivedRequest request;
@@ -197,6 +210,9 @@ void DemoPanel::receive(SoupServerMessage* msg, const char* path, GHashTable* qu
   } else if (fullPath == "/generate_204") {
     incoming.target = Incoming::Target::Connectivity;
     request.path = "generate_204";
+  } else if (fullPath == "/json/") {
+    incoming.target = Incoming::Target::Geolocation;
+    request.path = "json";
   } else if (fullPath.starts_with("/pay/")) {
     incoming.target = Incoming::Target::Payment;
     incoming.tradeNo = fullPath.substr(5);
@@ -289,6 +305,8 @@ DemoPanel::Answer DemoPanel::answer(const Incoming& incoming) {
       return paymentPage(incoming);
     case Incoming::Target::Connectivity:
       return {204, "text/plain", ""};
+    case Incoming::Target::Geolocation:
+      return {200, "application/json", geolocationDocument()};
     case Incoming::Target::Unknown:
       break;
   }

@@ -1,5 +1,7 @@
 #include "app/components/kit/icon.h"
 
+#include <cmath>
+
 namespace app {
 
 Icon::Icon(std::string name, double size, std::optional<Color> color)
@@ -24,6 +26,12 @@ void Icon::setColor(std::optional<Color> color) {
   queue_draw();
 }
 
+void Icon::setRotation(double turns) {
+  if (turns == turns_) return;
+  turns_ = turns;
+  queue_draw();
+}
+
 bool Icon::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   auto layout = create_pango_layout(name_);
   Pango::FontDescription font("Material Icons");
@@ -36,6 +44,12 @@ bool Icon::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   } else {
     auto c = get_style_context()->get_color(get_style_context()->get_state());
     cr->set_source_rgba(c.get_red(), c.get_green(), c.get_blue(), c.get_alpha());
+  }
+  if (turns_ != 0) {
+    const double cx = get_allocated_width() / 2.0, cy = get_allocated_height() / 2.0;
+    cr->translate(cx, cy);
+    cr->rotate(turns_ * 2 * M_PI);
+    cr->translate(-cx, -cy);
   }
   cr->move_to((get_allocated_width() - w) / 2.0, (get_allocated_height() - h) / 2.0);
   layout->show_in_cairo_context(cr);

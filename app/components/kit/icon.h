@@ -18,6 +18,9 @@ class Icon : public Gtk::DrawingArea {
 
   void setName(const std::string& name);
   void setColor(std::optional<Color> color);
+  // Turns the symbol about its centre (1 = a full turn): the spinning
+  // refresh symbol.
+  void setRotation(double turns);
   const std::string& name() const { return name_; }
 
  protected:
@@ -27,6 +30,7 @@ class Icon : public Gtk::DrawingArea {
   std::string name_;
   double size_;
   std::optional<Color> color_;
+  double turns_ = 0;
 };
 
 }  // namespace app

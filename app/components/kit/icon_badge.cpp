@@ -2,11 +2,9 @@
 
 #include <cmath>
 
-#include "app/components/kit/rounded_path.h"
-
 namespace app {
 
-IconBadge::IconBadge(double side, double radius) : radius_(radius) {
+IconBadge::IconBadge(double side, double radius) : TintedPill(radius) {
   const int size = static_cast<int>(std::lround(side));
   set_size_request(size, size);
   set_halign(Gtk::ALIGN_START);
@@ -21,18 +19,6 @@ void IconBadge::setContent(Gtk::Widget& content) {
   content.set_valign(Gtk::ALIGN_CENTER);
   pack_start(content, Gtk::PACK_EXPAND_WIDGET);
   content.show();
-}
-
-void IconBadge::setFill(const Color& fill) {
-  fill_ = fill;
-  queue_draw();
-}
-
-bool IconBadge::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
-  roundedRectangle(cr, 0, 0, get_allocated_width(), get_allocated_height(), radius_);
-  cr->set_source_rgba(fill_.r, fill_.g, fill_.b, fill_.a);
-  cr->fill();
-  return Gtk::Box::on_draw(cr);
 }
 
 }  // namespace app

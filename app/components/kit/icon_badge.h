@@ -3,24 +3,18 @@
 // centre: the leading mark of the home tab's cards.
 #include <gtkmm.h>
 
-#include "app/components/theme/color.h"
+#include "app/components/kit/tinted_pill.h"
 
 namespace app {
 
-class IconBadge : public Gtk::Box {
+class IconBadge : public TintedPill {
  public:
   IconBadge(double side, double radius);
 
-  // `content` is managed and replaces the previous one.
+  // `content` replaces the previous one; it is not managed here.
   void setContent(Gtk::Widget& content);
-  void setFill(const Color& fill);
-
- protected:
-  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
 
  private:
-  double radius_;
-  Color fill_;
   Gtk::Widget* content_ = nullptr;
 };
 

@@ -9,18 +9,45 @@ HomePage::HomePage(std::function<void()> onOpenPlans)
 }
 
 HomePage::~HomePage() {
+  rearrange_.disconnect();
   state_->dispose();
-  // The cards read the state: they go first.
+  clear();
+}
+
+void HomePage::clear() {
+  // The cards read the state: they go before it.
   for (Gtk::Widget* child : get_children()) delete child;
 }
 
 void HomePage::on_realize() {
   Gtk::Box::on_realize();
-  if (!get_children().empty()) return;
+  if (layout_) return;
   int width = 400, height = 647;
   if (auto* window = dynamic_cast<Gtk::Window*>(get_toplevel())) window->get_size(width, height);
-  pack_start(*state_->_buildLayout(HomePageState::scaleFactor(width, height)), Gtk::PACK_EXPAND_WIDGET);
+  arrange(width, height);
   state_->start();
+}
+
+void HomePage::on_size_allocate(Gtk::Allocation& allocation) {
+  Gtk::Box::on_size_allocate(allocation);
+  if (!layout_ || allocation.get_width() <= 1) return;
+  const int width = allocation.get_width(), height = allocation.get_height();
+  const auto kind = HomePageState::layoutFor(width, height);
+  const double scale = HomePageState::scaleFactor(width, height);
+  if (kind == *layout_ && scale == scale_) return;
+  // Widgets cannot be swapped inside an allocation pass.
+  rearrange_.disconnect();
+  rearrange_ = Glib::signal_idle().connect([this, width, height] {
+    arrange(width, height);
+    return false;
+  });
+}
+
+void HomePage::arrange(int width, int height) {
+  layout_ = HomePageState::layoutFor(width, height);
+  scale_ = HomePageState::scaleFactor(width, height);
+  clear();
+  pack_start(*state_->_buildLayout(*layout_, scale_), Gtk::PACK_EXPAND_WIDGET);
 }
 
 }  // namespace app

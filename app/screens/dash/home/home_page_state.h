@@ -34,6 +34,11 @@ namespace app {
 
 class AnimationController;
 
+struct WorldMapValues;
+
+// The home tab's three arrangements, chosen from the window's shape.
+enum class HomeLayoutKind { portrait, landscapePhone, landscapeTablet };
+
 // "address:port:protocol" of every node, sorted and joined by "|": the same
 // servers in another order give the same key.
 std::string nodeListKey(const NodeList& nodes);
@@ -64,7 +69,12 @@ class HomePageState {
   // minutes old.
   void refresh();
   void resumeCarousel() { _noticePaused = false; }
-  void _pauseNoticeTimer() { _noticePaused = true; }
+  void _pauseNoticeTimer() {
+    noticeResume_.cancel();
+    _noticePaused = true;
+  }
+  // Clears the pause 3 seconds later, if the tab is still there.
+  void _resumeNoticeTimer();
 
   // --- Engine ------------------------------------------------------------
   Task<void> _fetchSubscribe();
@@ -78,6 +88,8 @@ class HomePageState {
   Task<void> _onNodeSelected(std::string tag);
   Task<void> _toggleTunMode();
   Task<void> _toggleHttpProxy();
+  // The "already purchased" reload: _refreshing while it runs.
+  Task<void> _manualRefresh();
 
   static bool _isGroupTag(std::string_view tag);
   std::vector<std::string> _groupMemberTags(std::string_view group) const;
@@ -99,10 +111,23 @@ class HomePageState {
   Gtk::Widget* _buildConnectCard(double s);
   Gtk::Widget* _buildNodeSelector(double s);
   Gtk::Widget* _buildSubscribeCard(double s);
-  // The tab's content for the window's shape.
-  Gtk::Widget* _buildLayout(double s);
+  Gtk::Widget* _buildTabletSubscribeCards(double s);
+  // The tab's content in one of the arrangements (managed).
+  Gtk::Widget* _buildLayout(HomeLayoutKind kind, double s);
+  Gtk::Widget* _buildPortrait(double s);
+  Gtk::Widget* _buildLandscapePhone(double s);
+  Gtk::Widget* _buildLandscapeTablet(double s);
+  Gtk::Widget* _buildWorldMapBackground();
+  // Portrait when not wider than high; landscape with a shortest side of
+  // 600 or more is a tablet, else a phone.
+  static HomeLayoutKind layoutFor(int width, int height);
   // The screen's shortest side / 400, kept within [1, 1.15].
   static double scaleFactor(int width, int height);
+  // What the map shows: the exit location, and protected while the system
+  // proxy or enhanced mode is on.
+  WorldMapValues mapValues(double verticalOffset) const;
+  Gtk::Widget* _buildNoticeCarousel(double s);
+  Task<void> _showNoticeDetail(nlohmann::json notice);
   // The node picker sheet (the node card's tap action).
   Task<void> _showNodeSelector();
   Lifetime::Guard guard() const { return lifetime_.guard(); }
@@ -151,6 +176,7 @@ class HomePageState {
   Lifetime lifetime_;
   Timer updateCheckTimer_;
   Timer ruleSetTimer_;
+  Timer noticeResume_;
   int windowListener_ = 0;
   bool started_ = false;
   Gtk::Widget* carouselView_ = nullptr;

@@ -5,15 +5,10 @@
 #include "app/components/theme/status_colors.h"
 #include "app/components/theme/theme.h"
 #include "app/platform/localization.h"
+#include "app/screens/dash/home/home_style.h"
 #include "app/screens/text_style.h"
 
 namespace app {
-
-namespace {
-int scaled(double value, double s) {
-  return static_cast<int>(std::lround(value * s));
-}
-}  // namespace
 
 ModeTile::ModeTile(const Glib::ustring& title, const std::string& symbol, double s,
                    std::function<void()> onTap)
@@ -29,6 +24,7 @@ ModeTile::ModeTile(const Glib::ustring& title, const std::string& symbol, double
   texts_.pack_start(title_, Gtk::PACK_SHRINK);
   texts_.pack_start(value_, Gtk::PACK_SHRINK);
   dot_.set_size_request(8, 8);
+  gtk_widget_set_has_window(GTK_WIDGET(dot_.gobj()), FALSE);  // the Pressable takes the pointer
   dot_.set_valign(Gtk::ALIGN_CENTER);
   dot_.signal_draw().connect([this](const Cairo::RefPtr<Cairo::Context>& cr) {
     const ColorScheme& scheme = Theme::instance().scheme();
@@ -72,7 +68,7 @@ void ModeTile::repaint() {
   setTextStyle(title_, 11 * s_, Pango::WEIGHT_NORMAL, scheme.outline);
   value_.set_text(tr(on_ ? "common.enabled" : "common.disabled"));
   setTextStyle(value_, 13 * s_, Pango::WEIGHT_SEMIBOLD,
-               scheme.dark() ? Color{1, 1, 1, 1} : scheme.onSurface);
+               strongText(scheme));
   dot_.queue_draw();
 }
 

@@ -5,15 +5,10 @@
 #include "app/components/theme/theme.h"
 #include "app/platform/localization.h"
 #include "app/screens/dash/home/home_page_state.h"
+#include "app/screens/dash/home/home_style.h"
 #include "app/screens/text_style.h"
 
 namespace app {
-
-namespace {
-int scaled(double value, double s) {
-  return static_cast<int>(std::lround(value * s));
-}
-}  // namespace
 
 NodeSelectorCard::NodeSelectorCard(HomePageState& state, double s)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
@@ -88,7 +83,7 @@ void NodeSelectorCard::update() {
   upper_.set_text(member ? selected : tr("home.node_line"));
   main_.set_text(member ? *member : status);
   setTextStyle(upper_, 11 * s_, Pango::WEIGHT_NORMAL, scheme.outline);
-  const Color mainColor = !running ? scheme.outline : dark ? Color{1, 1, 1, 1} : scheme.onSurface;
+  const Color mainColor = !running ? scheme.outline : strongText(scheme);
   setTextStyle(main_, 13 * s_, Pango::WEIGHT_SEMIBOLD, mainColor);
 
   if (isWaiting) {

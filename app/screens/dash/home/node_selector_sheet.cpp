@@ -7,6 +7,7 @@
 #include "app/components/theme/theme.h"
 #include "app/platform/localization.h"
 #include "app/runtime/when_all.h"
+#include "app/screens/dash/home/home_style.h"
 #include "app/screens/text_style.h"
 #include "app/services/singbox/singbox_clash_api.h"
 
@@ -20,9 +21,6 @@ constexpr double kMaxHeightShare = 0.65;
 // Handle, header and divider above the list.
 constexpr int kAboveList = 12 + 4 + 4 + 8 + 36 + 10 + 1;
 
-Color strongText(const ColorScheme& scheme) {
-  return scheme.dark() ? Color{1, 1, 1, 1} : scheme.onSurface;
-}
 }  // namespace
 
 struct NodeSelectorSheet::Row {

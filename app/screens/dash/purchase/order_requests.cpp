@@ -1,0 +1,96 @@
+#include "app/screens/dash/purchase/order_requests.h"
+
+#include <exception>
+
+#include "app/models/json_read.h"
+#include "app/platform/format_error.h"
+#include "app/services/log/app_logger.h"
+#include "app/services/request.h"
+
+namespace app {
+
+namespace {
+
+// `data` of the answer, null when it has none.
+nlohmann::json dataOf(const HttpResponse& response) {
+  return extractData(response).value_or(nlohmann::json());
+}
+
+bool isUnpaid(const nlohmann::json& order) {
+  const nlohmann::json* status = memberOf(order, "status");
+  return status != nullptr && status->is_number_integer() && status->get<std::int64_t>() == 0;
+}
+
+}  // namespace
+
+Task<std::optional<CouponData>> checkCoupon(std::string code, std::int64_t planId) {
+  Task<HttpResponse> request =
+      apiClient().post("user/coupon/check", {{"code", code}, {"plan_id", planId}});
+  const HttpResponse response = co_await request;
+  const nlohmann::json data = dataOf(response);
+  if (!data.is_object()) co_return std::nullopt;
+  co_return CouponData::fromJson(data);
+}
+
+Task<void> cancelUnpaidOrders() {
+  try {
+    Task<HttpResponse> listing = apiClient().get("user/order/fetch");
+    const HttpResponse response = co_await listing;
+    const nlohmann::json orders = dataOf(response);
+    for (const nlohmann::json& order : listOfObjects(orders)) {
+      if (!isUnpaid(order)) continue;
+      const std::string tradeNo = textOf(order, "trade_no");
+      if (tradeNo.empty()) continue;
+      Task<HttpResponse> cancelling =
+          apiClient().post("user/order/cancel", {{"trade_no", tradeNo}});
+      co_await cancelling;
+    }
+  } catch (const std::exception& e) {
+    appLogger.debug(std::string("[Purchase] clearing unpaid orders stopped: ") + e.what());
+  }
+}
+
+Task<std::string> saveOrder(std::int64_t planId, std::string period,
+                            std::optional<std::string> couponCode) {
+  nlohmann::json body = {{"plan_id", planId}, {"period", period}};
+  if (couponCode) body["coupon_code"] = *couponCode;
+  Task<HttpResponse> request = apiClient().post("user/order/save", std::move(body));
+  const HttpResponse response = co_await request;
+  const nlohmann::json data = dataOf(response);
+  if (!data.is_string()) throw FormatError("the panel answered the order without a trade number");
+  co_return data.get<std::string>();
+}
+
+Task<OrderDetail> fetchOrderDetail(std::string tradeNo) {
+  Task<HttpResponse> request = apiClient().get("user/order/detail", {{"trade_no", tradeNo}});
+  const HttpResponse response = co_await request;
+  const nlohmann::json data = dataOf(response);
+  if (!data.is_object()) throw FormatError("the panel answered an order detail that is no object");
+  co_return OrderDetail::fromJson(data);
+}
+
+Task<std::vector<PaymentData>> fetchPaymentMethods() {
+  Task<HttpResponse> request = apiClient().get("user/order/getPaymentMethod");
+  const HttpResponse response = co_await request;
+  const nlohmann::json data = dataOf(response);
+  // Panel texts may hold broken UTF-8, which must not fail the purchase.
+  appLogger.info("Fetched payment methods: " +
+                 data.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  if (!data.is_array() && !data.is_null()) {
+    throw FormatError("the panel answered payment methods that are no list");
+  }
+  std::vector<PaymentData> methods;
+  for (const nlohmann::json& method : listOfObjects(data)) {
+    methods.push_back(PaymentData::fromJson(method));
+  }
+  co_return methods;
+}
+
+Task<nlohmann::json> checkoutOrder(std::string tradeNo, std::int64_t methodId) {
+  Task<HttpResponse> request =
+      apiClient().post("user/order/checkout", {{"trade_no", tradeNo}, {"method", methodId}});
+  const HttpResponse response = co_await request;
+  co_return dataOf(response);
+}
+
+}  // namespace app

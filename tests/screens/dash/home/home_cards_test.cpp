@@ -1,0 +1,224 @@
+// The home tab's cards on their own, driven by the controller's fields: the
+// subscription card's faces and actions, the tablet cards' expiry, the
+// notices carousel and the notice sheet.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "app/components/shell/sheet_layer.h"
+#include "app/platform/localization.h"
+#include "app/screens/dash/home/home_page_state.h"
+#include "app/screens/dash/home/notice_carousel.h"
+#include "app/screens/dash/home/notice_detail_sheet.h"
+#include "app/screens/dash/home/subscribe_card.h"
+#include "app/screens/dash/home/tablet_subscribe_cards.h"
+#include "tests/screens/screen_harness.h"
+#include "tests/support/loop.h"
+#include "tests/support/synthetic_input.h"
+#include "tests/support/widget_tree.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using app::HomePageState;
+using app::SubscribeData;
+using nlohmann::json;
+
+// A page holding one card over a controller that is not started: the test
+// sets the fields the card reads.
+class CardPage : public app::Screen {
+ public:
+  CardPage() : state(*this, [this] { ++plansOpened; }) {}
+  HomePageState state;
+  int plansOpened = 0;
+};
+
+std::int64_t secondsFromNow(std::chrono::hours hours) {
+  const auto at = std::chrono::system_clock::now() + hours + 30min;
+  return std::chrono::duration_cast<std::chrono::seconds>(at.time_since_epoch()).count();
+}
+
+SubscribeData withPlan(json plan) {
+  SubscribeData data;
+  data.planId = 1;
+  data.plan = std::move(plan);
+  data.transferEnable = 10'000'000'000;
+  return data;
+}
+
+class HomeCardsTest : public screen_test::ScreenHarness {
+ protected:
+  CardPage& page() { return *top<CardPage>(); }
+
+  template <class Card>
+  Card& show() {
+    auto screen = std::make_unique<CardPage>();
+    auto* card = Gtk::manage(new Card(screen->state, 1.0));
+    screen->state.signal_changed().connect([card] { card->update(); });
+    screen->pack_start(*card, Gtk::PACK_EXPAND_WIDGET);
+    screen->show_all();
+    showPage(std::move(screen));
+    return *card;
+  }
+
+  void set(const std::function<void(HomePageState&)>& change) {
+    page().state.viewUpdate([&] { change(page().state); });
+    testing_support::pumpFor(30ms);
+  }
+};
+
+TEST_F(HomeCardsTest, SubscribeCardShowsOneFacePerState) {
+  auto& card = show<app::SubscribeCard>();
+  EXPECT_EQ(card.face(), "loading");
+  set([](HomePageState& s) {
+    s._loading = false;
+    s._error = "面板维护中";
+  });
+  EXPECT_EQ(card.face(), "error");
+  set([](HomePageState& s) {
+    s._error.reset();
+    s._subscribe = SubscribeData{};
+  });
+  EXPECT_EQ(card.face(), "no_plan");
+  clickNamed(app::tr("home.buy_now"));
+  EXPECT_EQ(page().plansOpened, 1);
+  set([](HomePageState& s) { s._subscribe = withPlan({{"name", "高级套餐"}}); });
+  EXPECT_EQ(card.face(), "plan");
+  EXPECT_FALSE(card.resetShown());
+  EXPECT_FALSE(card.renewShown());
+}
+
+TEST_F(HomeCardsTest, ResetAndRenewAppearWhenTheyApply) {
+  struct Row {
+    const char* name;
+    std::int64_t used;  // of 10 GB
+    json plan;
+    std::optional<std::chrono::hours> expiresIn;
+    bool reset, renew;
+  };
+  const Row rows[] = {
+      {"nearly used, reset sold", 9'500'000'000, {{"reset_price", 500}}, std::nullopt, true, false},
+      {"nearly used, no reset", 9'500'000'000, {{"reset_price", 0}}, std::nullopt, false, false},
+      {"ends in 23 h, renewable", 0, {{"renew", 1}, {"month_price", 3000}}, 23h, false, true},
+      {"ends in 30 h", 0, {{"renew", 1}, {"month_price", 3000}}, 30h, false, false},
+      {"ends in 23 h, not renewable", 0, {{"renew", 0}}, 23h, false, false},
+      {"both", 9'600'000'000, {{"renew", 1}, {"reset_price", 500}}, 5h, true, true},
+  };
+  auto& card = show<app::SubscribeCard>();
+  for (const auto& row : rows) {
+    set([&](HomePageState& s) {
+      s._loading = false;
+      SubscribeData data = withPlan(row.plan);
+      data.d = row.used;
+      if (row.expiresIn) data.expiredAt = secondsFromNow(*row.expiresIn - 1h);
+      s._subscribe = data;
+    });
+    EXPECT_EQ(card.resetShown(), row.reset) << row.name;
+    EXPECT_EQ(card.renewShown(), row.renew) << row.name;
+  }
+}
+
+TEST_F(HomeCardsTest, RenewOpensTheBuySheet) {
+  auto& card = show<app::SubscribeCard>();
+  set([](HomePageState& s) {
+    s._loading = false;
+    SubscribeData data = withPlan({{"renew", 1}, {"month_price", 3000}, {"onetime_price", 2000}});
+    data.expiredAt = secondsFromNow(2h);
+    s._subscribe = data;
+  });
+  ASSERT_TRUE(card.renewShown());
+  click(card.renewAction());
+  EXPECT_TRUE(testing_support::pumpUntil([&] { return shell().sheets().showing(); }));
+}
+
+TEST_F(HomeCardsTest, AlreadyPurchasedIgnoresASecondTapWhileItRuns) {
+  show<app::SubscribeCard>();
+  panel.options().faults["user/getSubscribe"] = {.neverAnswers = true};
+  set([](HomePageState& s) {
+    s._loading = false;
+    s._subscribe = SubscribeData{};
+  });
+  const auto requests = [&] {
+    std::size_t n = 0;
+    for (const auto& r : panel.received()) n += r.path == "user/getSubscribe";
+    return n;
+  };
+  clickNamed(app::tr("home.already_purchased"));
+  ASSERT_TRUE(testing_support::pumpUntil([&] { return requests() == 1; }));
+  EXPECT_TRUE(page().state._refreshing);
+  clickNamed(app::tr("home.already_purchased"));
+  testing_support::pumpFor(100ms);
+  EXPECT_EQ(requests(), 1u);
+  // The held request times out, ending the reload before the test does.
+  ASSERT_TRUE(testing_support::pumpUntil([&] {
+    advance(5s);
+    return !page().state._refreshing;
+  }));
+}
+
+TEST_F(HomeCardsTest, TabletExpiryCountsDaysAndWarnsInTheLastWeek) {
+  auto& cards = show<app::TabletSubscribeCards>();
+  set([](HomePageState& s) {
+    s._loading = false;
+    SubscribeData data = withPlan({{"name", "Pro"}});
+    data.expiredAt = secondsFromNow(5 * 24h);
+    s._subscribe = data;
+  });
+  EXPECT_TRUE(cards.daysShown());
+  EXPECT_EQ(cards.daysText(), "5");
+  set([](HomePageState& s) { s._subscribe->expiredAt.reset(); });
+  EXPECT_FALSE(cards.daysShown()) << "a traffic pack has no day count";
+  EXPECT_EQ(cards.expiryLine(), app::tr("home.unlimited"));
+}
+
+json notice(const std::string& title, const std::string& content) {
+  return {{"title", title}, {"content", content}, {"show", 1}};
+}
+
+TEST_F(HomeCardsTest, CarouselDotsFollowTheNoticesAndATapOnADotTurnsToIt) {
+  auto& carousel = show<app::NoticeCarousel>();
+  set([](HomePageState& s) { s._notices = {notice("一", "a")}; });
+  EXPECT_EQ(carousel.dots(), nullptr) << "one notice: no dots";
+
+  set([](HomePageState& s) { s._notices = {notice("一", "a"), notice("二", "b"), notice("三", "c")}; });
+  ASSERT_NE(carousel.dots(), nullptr);
+  click(carousel.dots()->dot(2));
+  advance(150ms);
+  EXPECT_GT(carousel.position(), 0);
+  EXPECT_LT(carousel.position(), 2);
+  advance(300ms);
+  EXPECT_DOUBLE_EQ(carousel.position(), 2);
+  EXPECT_EQ(page().state._noticeIndex, 2);
+  EXPECT_DOUBLE_EQ(carousel.dots()->dotWidth(2), 16);
+  EXPECT_DOUBLE_EQ(carousel.dots()->dotWidth(0), 5);
+}
+
+TEST_F(HomeCardsTest, TheMouseOverTheCarouselPausesItUntilThreeSecondsAfterLeaving) {
+  auto& carousel = show<app::NoticeCarousel>();
+  set([](HomePageState& s) { s._notices = {notice("一", "a"), notice("二", "b")}; });
+  int x = 0, y = 0;
+  carousel.strip().translate_coordinates(window(), 10, 10, x, y);
+  testing_support::movePointerTo(window(), x, y);
+  EXPECT_TRUE(page().state._noticePaused);
+  testing_support::movePointerTo(window(), 200, 600);
+  EXPECT_TRUE(page().state._noticePaused);
+  advance(2900ms);
+  EXPECT_TRUE(page().state._noticePaused);
+  advance(200ms);
+  EXPECT_FALSE(page().state._noticePaused);
+}
+
+TEST_F(HomeCardsTest, NoticeSheetLeavesOutAnEmptyTitleOrContent) {
+  showPage(std::make_unique<CardPage>());
+  app::NoticeDetailSheet onlyContent(notice("", "正文"));
+  EXPECT_FALSE(onlyContent.showsTitle());
+  EXPECT_TRUE(onlyContent.showsContent());
+  app::NoticeDetailSheet onlyTitle(notice("标题", "  "));
+  EXPECT_TRUE(onlyTitle.showsTitle());
+  EXPECT_FALSE(onlyTitle.showsContent());
+
+  detach(page().state._showNoticeDetail(notice("维护通知", "<p>今晚维护</p>")));
+  EXPECT_TRUE(testing_support::pumpUntil([&] { return shell().sheets().showing(); }));
+}
+
+}  // namespace
