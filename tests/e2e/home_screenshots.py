@@ -2,7 +2,8 @@
 """Screenshots of the signed-in home tab for one theme, taken through the
 accessibility tree as a user would get there: optionally the sign-in screen
 first, then the home tab with a node, and the node sheet before, during and
-after a speed test. Run by home_screenshots.sh."""
+after a speed test, and the demo's HTML notice opened from the carousel.
+Run by home_screenshots.sh."""
 import argparse
 import os
 import sys
@@ -21,6 +22,9 @@ from e2e_support.x_window import XWindow  # noqa: E402
 SECONDS = 60
 # Long enough for the slide and fade animations to end.
 SETTLE_SECONDS = 1.0
+AUTO_GROUP = "自动选择（推荐）"
+# The demo panel's notice whose content is HTML.
+HTML_NOTICE = "春节期间客服安排"
 
 
 def main(args):
@@ -62,6 +66,15 @@ def main(args):
     app.wait_for("push button", SECONDS, name=tr("home.speed_test"))
     time.sleep(SETTLE_SECONDS)
     shoot(f"node-sheet-tested-{args.theme}")
+
+    # The demo's first notice is HTML: back to the tab, to its page, open it.
+    click(app.wait_for("list item", SECONDS, name=AUTO_GROUP))
+    time.sleep(SETTLE_SECONDS)
+    click(app.wait_for("push button", SECONDS, name="1"))
+    time.sleep(SETTLE_SECONDS)
+    click(app.wait_for("push button", SECONDS, name=HTML_NOTICE))
+    time.sleep(SETTLE_SECONDS)
+    shoot(f"notice-html-{args.theme}")
 
 
 def parse_arguments():

@@ -6,6 +6,7 @@
 #   node-sheet-THEME.png                    the node sheet, opened from the card
 #   node-sheet-testing-THEME.png            the same during a speed test
 #   node-sheet-tested-THEME.png             and after it
+#   notice-html-THEME.png                   a notice with HTML content
 # The dark run starts the app again, signed in by the stored session.
 # Run it inside a private session, e.g.
 #   xvfb-run -a -s '-screen 0 1280x800x24' dbus-run-session -- scripts/lib/session.sh \
