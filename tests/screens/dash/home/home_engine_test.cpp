@@ -3,7 +3,6 @@
 // choice reaches the core, refreshes reload only on a real change, the saved
 // node is restored or given up, and the enhanced-mode switch takes one
 // press at a time.
-#include <gio/gio.h>
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
 
@@ -21,7 +20,7 @@
 #include "app/services/singbox/singbox_config_builder.h"
 #include "app/services/singbox/singbox_service.h"
 #include "app/services/singbox/singbox_state.h"
-#include "tests/screens/screen_harness.h"
+#include "tests/screens/dash/home/home_tab_fixture.h"
 #include "tests/support/loop.h"
 #include "tests/support/run_task.h"
 #include "tests/support/widget_tree.h"
@@ -37,83 +36,8 @@ using testing_support::runToEnd;
 const std::string kAuto = "自动选择（推荐）";
 const std::string kJapan = "🇯🇵 日本 02";
 
-// The home tab alone on a page, as the dashboard shows it.
-class HomeScreen : public app::Screen {
- public:
-  HomeScreen() : home([this] { ++plansOpened; }) {
-    pack_start(home, Gtk::PACK_EXPAND_WIDGET);
-    show_all();
-  }
-  app::HomePage home;
-  int plansOpened = 0;
-};
-
-// Whether 127.0.0.1:port can be listened on now.
-bool portFree(int port) {
-  GSocket* socket = g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, nullptr);
-  GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
-  GSocketAddress* address = g_inet_socket_address_new(loopback, static_cast<guint16>(port));
-  const bool bound = g_socket_bind(socket, address, TRUE, nullptr);
-  g_object_unref(address);
-  g_object_unref(loopback);
-  g_socket_close(socket, nullptr);
-  g_object_unref(socket);
-  return bound;
-}
-
-class HomeTabTest : public screen_test::ScreenHarness {
+class HomeTabTest : public home_test::HomeTabFixture {
  protected:
-  void SetUp() override {
-    // The demo settings point the delay tests at the panel's /generate_204
-    // on 18080: the panel listens there.
-    if (!portFree(18080)) GTEST_SKIP() << "127.0.0.1:18080 is taken (a demo panel running?)";
-    panel.options().port = 18080;
-    ScreenHarness::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    runToEnd(SingboxService::stop());
-    const unsigned generation = app::SingboxState::instance().cleanupGeneration;
-    app::SingboxState::instance() = app::SingboxState{};
-    app::SingboxState::instance().cleanupGeneration = generation;
-    installStandinCore();
-    for (const char* key : {"selected_node", "clash_mode", "cached_node_tags"}) {
-      Preferences::instance().remove(key);
-    }
-    signInDemoAccount();
-  }
-
-  void TearDown() override {
-    runToEnd(SingboxService::stop());
-    SingboxService::setTunEnabled(false);
-    ScreenHarness::TearDown();
-  }
-
-  HomeScreen& open() {
-    showPage(std::make_unique<HomeScreen>());
-    return *top<HomeScreen>();
-  }
-  HomePageState& state() { return top<HomeScreen>()->home.state(); }
-
-  // Runs the loop with the manual clock moving 2.5 times faster than real
-  // time, until `done` holds (30 s of real time at most). Faster would let
-  // the clock's time-outs overtake real connections on a loaded machine.
-  bool runUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      testing_support::pumpFor(20ms);
-      clock_.advance(50ms);
-    }
-    return true;
-  }
-
-  // The loop and the manual clock, for `span` of the clock's time.
-  void runFor(std::chrono::milliseconds span) {
-    for (auto ran = 0ms; ran < span; ran += 50ms) {
-      testing_support::pumpFor(20ms);
-      clock_.advance(50ms);
-    }
-  }
-
   // Open until the selector has answered and the first latencies are in.
   bool runUntilSelectorReady() {
     return runUntil([&] {

@@ -1,7 +1,6 @@
 // The home tab's other roads: an account without a plan, a first load that
 // fails, the five-minute refresh rule, the notices timer, the enhanced-mode
 // switch failing, and the picker's speed test.
-#include <gio/gio.h>
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
 
@@ -15,7 +14,7 @@
 #include "app/screens/dash/home/node_selector_sheet.h"
 #include "app/services/singbox/singbox_service.h"
 #include "app/services/singbox/singbox_state.h"
-#include "tests/screens/screen_harness.h"
+#include "tests/screens/dash/home/home_tab_fixture.h"
 #include "tests/support/loop.h"
 #include "tests/support/run_task.h"
 #include "tests/support/widget_tree.h"
@@ -28,74 +27,12 @@ using app::SingboxService;
 using app::tr;
 using testing_support::runToEnd;
 
-class HomeScreen : public app::Screen {
- public:
-  HomeScreen() : home(nullptr) {
-    pack_start(home, Gtk::PACK_EXPAND_WIDGET);
-    show_all();
-  }
-  app::HomePage home;
-};
-
-bool portFree(int port) {
-  GSocket* socket = g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, nullptr);
-  GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
-  GSocketAddress* address = g_inet_socket_address_new(loopback, static_cast<guint16>(port));
-  const bool bound = g_socket_bind(socket, address, TRUE, nullptr);
-  g_object_unref(address);
-  g_object_unref(loopback);
-  g_socket_close(socket, nullptr);
-  g_object_unref(socket);
-  return bound;
-}
-
-class HomeStatesTest : public screen_test::ScreenHarness {
+class HomeStatesTest : public home_test::HomeTabFixture {
  protected:
-  void SetUp() override {
-    // Delay tests fetch the panel's /generate_204 on 18080 (demo settings).
-    if (!portFree(18080)) GTEST_SKIP() << "127.0.0.1:18080 is taken (a demo panel running?)";
-    panel.options().port = 18080;
-    ScreenHarness::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    runToEnd(SingboxService::stop());
-    const unsigned generation = app::SingboxState::instance().cleanupGeneration;
-    app::SingboxState::instance() = app::SingboxState{};
-    app::SingboxState::instance().cleanupGeneration = generation;
-    installStandinCore();
-    app::Preferences::instance().remove("selected_node");
-    signInDemoAccount();
-  }
-
   void TearDown() override {
-    runToEnd(SingboxService::stop());
-    SingboxService::setTunEnabled(false);
     g_unsetenv("STANDIN_CORE_FAIL");
     if (!savedPath_.empty()) g_setenv("PATH", savedPath_.c_str(), TRUE);
-    ScreenHarness::TearDown();
-  }
-
-  HomePageState& open() {
-    showPage(std::make_unique<HomeScreen>());
-    return state();
-  }
-  HomePageState& state() { return top<HomeScreen>()->home.state(); }
-
-  bool runUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      testing_support::pumpFor(20ms);
-      clock_.advance(50ms);
-    }
-    return true;
-  }
-
-  // The loop and the manual clock for `span` of the clock's time.
-  void runFor(std::chrono::milliseconds span) {
-    for (auto ran = 0ms; ran < span; ran += 50ms) {
-      testing_support::pumpFor(20ms);
-      clock_.advance(50ms);
-    }
+    HomeTabFixture::TearDown();
   }
 
   template <class T>
@@ -218,7 +155,7 @@ TEST_F(HomeStatesTest, TwoNoticesAdvanceEveryFourSecondsAndWrap) {
 
   // Stands for the carousel until it has a view of its own.
   Gtk::Label carousel("carousel");
-  top<HomeScreen>()->home.pack_start(carousel, Gtk::PACK_SHRINK);
+  top<home_test::HomeScreen>()->home.pack_start(carousel, Gtk::PACK_SHRINK);
   carousel.show();
   std::vector<int> moves;
   state().setNoticeCarousel(&carousel, [&](int index) { moves.push_back(index); });
