@@ -8,6 +8,9 @@
 #include "app/interface_language.h"
 #include "app/log_routing.h"
 #include "app/platform/localization.h"
+#include "app/platform/preferences.h"
+#include "app/platform/secret_store.h"
+#include "app/services/app_services.h"
 #include "app/services/native_plugins.h"
 #include "app/services/theme_prefs.h"
 #include "app/services/tray_service.h"
@@ -26,7 +29,10 @@ void main(embedding::Project&, embedding::AppView& view, embedding::PluginRegist
   app::Theme::instance().attach(app::_seedColor());
   g_set_application_name(app::_appTitle().c_str());
   app::Shell::attach(view);
-  app::StartupApp::attach(view);
+  // Lives as long as the process: the core and the engine run on after the
+  // window is hidden, and are stopped by the exit clean-up, not by teardown.
+  static auto* services = new app::AppServices(app::Preferences::instance(), app::SecretStore::instance());
+  app::StartupApp::attach(view, *services);
 }
 
 }  // namespace appcore

@@ -17,6 +17,7 @@
 #include "app/screens/error_screen.h"
 #include "app/screens/loading_screen.h"
 #include "app/services/api_discovery.h"
+#include "app/services/app_services.h"
 #include "app/services/log/app_logger.h"
 #include "app/services/native_plugins.h"
 #include "app/services/request.h"
@@ -31,10 +32,6 @@ namespace {
 
 constexpr std::uint32_t kDefaultSeed = 0xFF22B83D;
 
-Task<std::optional<std::string>> discoverPanel() {
-  return initApi();
-}
-
 Task<void> ignoringErrors(Task<void> step) {
   try {
     co_await step;
@@ -43,7 +40,7 @@ Task<void> ignoringErrors(Task<void> step) {
   }
 }
 
-Task<void> cleanupAndExit(BootstrapSteps steps) {
+Task<void> cleanupAndExit(BootstrapSteps steps, Preferences& preferences) {
   if (auto window = NativePlugins::windowControl()) {
     try {
       window->hide();
@@ -61,8 +58,8 @@ Task<void> cleanupAndExit(BootstrapSteps steps) {
     // Still exit: a process that ignores the request gets killed instead.
     appLogger.warning(std::string("[Startup] stopping the core before exit failed: ") + e.what());
   }
-  Task<void> preferences = Preferences::instance().flush();
-  co_await preferences;
+  Task<void> flushing = preferences.flush();
+  co_await flushing;
   steps.quitApplication();
 }
 
@@ -78,13 +75,13 @@ void quitApplication() {
   if (GApplication* application = g_application_get_default()) g_application_quit(application);
 }
 
-BootstrapSteps::BootstrapSteps()
+BootstrapSteps::BootstrapSteps(AppServices& services)
     : setupWindow(&setupDesktopWindow),
-      stopCore(&SingboxService::stop),
-      clearSystemProxy(&SingboxService::clearSystemProxy),
+      stopCore([&core = services.core()] { return core.stop(); }),
+      clearSystemProxy([&core = services.core()] { return core.clearSystemProxy(); }),
       ensureCore(&installCore),
-      discoverApi(&discoverPanel),
-      checkLogin(&app::checkLogin),
+      discoverApi([&panel = services.panel()] { return initApi(panel); }),
+      checkLogin([&panel = services.panel()] { return panel.checkLogin(); }),
       quitApplication(&app::quitApplication) {}
 
 Color _seedColor() {
@@ -103,8 +100,9 @@ Color seedColorFrom(const std::optional<std::string>& setting) {
   return Color::fromArgb(static_cast<std::uint32_t>(std::stoul("FF" + hex, nullptr, 16)));
 }
 
-_StartupAppState::_StartupAppState(embedding::AppView& view, BootstrapSteps steps)
+_StartupAppState::_StartupAppState(embedding::AppView& view, AppServices& services, BootstrapSteps steps)
     : view_(view),
+      services_(services),
       steps_(std::move(steps)),
       status_(std::make_shared<Observable<std::string>>("")) {
   _lifecycleListener = std::make_unique<ExitRequestListener>([this] { return _cleanupAndExit(); });
@@ -225,7 +223,7 @@ void _StartupAppState::onWindowClose() {
 }
 
 Task<void> _StartupAppState::_cleanupAndExit() {
-  return cleanupAndExit(steps_);
+  return cleanupAndExit(steps_, services_.preferences());
 }
 
 void _StartupAppState::_buildApp() {
@@ -246,20 +244,21 @@ std::unique_ptr<Screen> _StartupAppState::homeScreen() {
           },
           steps_.quitApplication);
     case _AppScreenState::unauth:
-      return std::make_unique<LoginScreen>();
+      return std::make_unique<LoginScreen>(services_);
     case _AppScreenState::auth:
-      return std::make_unique<DashboardScreen>();
+      return std::make_unique<DashboardScreen>(services_);
   }
   return nullptr;
 }
 
-StartupApp::StartupApp(embedding::AppView& view, BootstrapSteps steps)
-    : state_(std::make_unique<_StartupAppState>(view, std::move(steps))) {}
+StartupApp::StartupApp(embedding::AppView& view, AppServices& services, std::optional<BootstrapSteps> steps)
+    : state_(std::make_unique<_StartupAppState>(view, services,
+                                                steps ? std::move(*steps) : BootstrapSteps(services))) {}
 
 StartupApp::~StartupApp() = default;
 
-StartupApp& StartupApp::attach(embedding::AppView& view, BootstrapSteps steps) {
-  auto* app = new StartupApp(view, std::move(steps));
+StartupApp& StartupApp::attach(embedding::AppView& view, AppServices& services) {
+  auto* app = new StartupApp(view, services);
   g_object_set_data_full(G_OBJECT(view.gobj()), "oc-startup-app", app,
                          [](gpointer data) { delete static_cast<StartupApp*>(data); });
   return *app;

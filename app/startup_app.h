@@ -17,6 +17,7 @@
 
 namespace app {
 
+class AppServices;
 class ExitRequestListener;
 class Screen;
 
@@ -27,7 +28,8 @@ enum class _AppScreenState { loading, error, unauth, auth };
 void quitApplication();
 
 // What a start-up attempt and an exit do to the outside world, one call
-// each; the real calls by default, so tests can put in their own.
+// each; the real calls on `services` by default, so tests can put in their
+// own.
 struct BootstrapSteps {
   std::function<Task<void>(std::string title)> setupWindow;
   std::function<Task<void>()> stopCore;
@@ -37,7 +39,7 @@ struct BootstrapSteps {
   std::function<Task<bool>()> checkLogin;
   std::function<void()> quitApplication;
 
-  BootstrapSteps();
+  explicit BootstrapSteps(AppServices& services);
 };
 
 // The seed of both colour schemes (config "theme", "#RRGGBB").
@@ -50,7 +52,7 @@ class _StartupAppState {
  public:
   // Shows the loading screen in `view` (its Shell attached) and runs the
   // bootstrap once the view has drawn its first frame.
-  _StartupAppState(embedding::AppView& view, BootstrapSteps steps);
+  _StartupAppState(embedding::AppView& view, AppServices& services, BootstrapSteps steps);
   ~_StartupAppState();
   _StartupAppState(const _StartupAppState&) = delete;
   _StartupAppState& operator=(const _StartupAppState&) = delete;
@@ -81,6 +83,7 @@ class _StartupAppState {
   void scheduleFirstBootstrap();
 
   embedding::AppView& view_;
+  AppServices& services_;
   BootstrapSteps steps_;
   _AppScreenState screen_ = _AppScreenState::loading;
   bool running_ = false;
@@ -97,11 +100,13 @@ class _StartupAppState {
 
 class StartupApp {
  public:
-  StartupApp(embedding::AppView& view, BootstrapSteps steps = {});
+  // `services` outlive the app; without `steps` the real ones run.
+  StartupApp(embedding::AppView& view, AppServices& services, std::optional<BootstrapSteps> steps = {});
   ~StartupApp();
 
-  // A StartupApp owned by the view (gone with it).
-  static StartupApp& attach(embedding::AppView& view, BootstrapSteps steps = {});
+  // A StartupApp owned by the view (gone with it), over the services of the
+  // process.
+  static StartupApp& attach(embedding::AppView& view, AppServices& services);
 
   _StartupAppState& state() { return *state_; }
 

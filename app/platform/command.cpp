@@ -29,7 +29,7 @@ std::string takeBytes(GBytes* bytes) {
 
 }  // namespace
 
-Task<CommandResult> runCommand(std::vector<std::string> argv) {
+Task<CommandResult> runCommand(std::vector<std::string> argv, GCancellable* cancellable) {
   std::vector<const gchar*> args;
   for (const std::string& arg : argv) args.push_back(arg.c_str());
   args.push_back(nullptr);
@@ -46,6 +46,17 @@ Task<CommandResult> runCommand(std::vector<std::string> argv) {
   }
 
   GSubprocess* raw = process.get();
+  // Held here: the caller's cancellable may go with the caller.
+  const std::unique_ptr<GCancellable, GObjectUnref> held(
+      cancellable ? G_CANCELLABLE(g_object_ref(cancellable)) : nullptr);
+  // A cancelled caller must not leave the program (an authorisation prompt)
+  // on screen: it is ended, and the pipes' end completes the wait below.
+  const gulong ending =
+      cancellable ? g_cancellable_connect(cancellable, G_CALLBACK(+[](GCancellable*, gpointer child) {
+                                            g_subprocess_force_exit(static_cast<GSubprocess*>(child));
+                                          }),
+                                          raw, nullptr)
+                  : 0;
   // Reads both pipes to their end and waits for the exit, so a chatty program
   // never stalls on a full pipe.
   auto start = [raw](GAsyncReadyCallback done, gpointer data) {
@@ -53,6 +64,10 @@ Task<CommandResult> runCommand(std::vector<std::string> argv) {
   };
   auto pending = gioAsync(start);
   const AsyncResultPtr result = co_await pending;
+  if (cancellable) g_cancellable_disconnect(cancellable, ending);
+  if (cancellable && g_cancellable_is_cancelled(cancellable)) {
+    throw std::runtime_error(argv.front() + " was cancelled");
+  }
   GBytes* out = nullptr;
   GBytes* err = nullptr;
   if (!g_subprocess_communicate_finish(raw, result.get(), &out, &err, &error)) {

@@ -1,6 +1,8 @@
 #pragma once
 // Running a short helper program ("chmod", "pgrep", "pkexec", "ps") and
 // collecting its outcome, without blocking the main loop.
+#include <gio/gio.h>
+
 #include <string>
 #include <vector>
 
@@ -17,6 +19,8 @@ struct CommandResult {
 // Runs argv[0] (looked up on PATH) with the other arguments as they are: no
 // shell is involved, so nothing in an argument is interpreted. Standard input
 // reads nothing. Raises std::runtime_error when the program cannot be started.
-Task<CommandResult> runCommand(std::vector<std::string> argv);
+// Cancelling `cancellable` ends the program (its caller went away) and raises
+// std::runtime_error once it has exited.
+Task<CommandResult> runCommand(std::vector<std::string> argv, GCancellable* cancellable = nullptr);
 
 }  // namespace app

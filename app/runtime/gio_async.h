@@ -3,9 +3,12 @@
 // user data to pass to the *_async function; the coroutine resumes with the
 // GAsyncResult when GIO calls back (also after a cancellation).
 //
-//   auto res = co_await gioAsync([&](GAsyncReadyCallback cb, gpointer data) {
+//   auto start = [file](GAsyncReadyCallback cb, gpointer data) {
 //     g_file_load_contents_async(file, nullptr, cb, data);
-//   });
+//   };
+//   Task<AsyncResultPtr> loading = gioAsync(start);
+//   const AsyncResultPtr res = co_await loading;
+//   if (!alive) co_return;  // the await rule: see lifetime.h
 //   g_file_load_contents_finish(file, res.get(), ...);
 #include <gio/gio.h>
 

@@ -4,6 +4,15 @@
 // `co_await task` gives its value or rethrows its error. A Task dropped before
 // it finishes is detached: its frame runs on and frees itself at the end, and
 // an error it ends with is reported instead of being lost.
+//
+// The await rule (lifetime.h has the whole of it): name the task, await it,
+// then check the owner's guard before touching a member.
+//
+//   const auto alive = lifetime_.guard();
+//   Task<NodeList> fetching = fetchNodes(url);
+//   NodeList nodes = co_await fetching;
+//   if (!alive) co_return;
+//   nodes_ = std::move(nodes);
 #include <coroutine>
 #include <exception>
 #include <functional>

@@ -158,10 +158,10 @@ Task<std::optional<ProbeResult>> _probeFirstAvailable(HttpClient client, Candida
   }
 }
 
-std::string _activate(const std::string& url, const nlohmann::json& data,
+std::string _activate(PanelSession& session, const std::string& url, const nlohmann::json& data,
                       const PanelSettings& panel) {
   updateRemoteConfig(data);
-  _setupApiClient(url, panel);
+  session._setupApiClient(url, panel);
   appLogger.info("[API] activated: " + url);
   return url;
 }
@@ -208,7 +208,7 @@ std::vector<std::string> _parseUrlList(std::string_view text) {
   return urls;
 }
 
-Task<std::optional<std::string>> initApi(DiscoverySettings settings) {
+Task<std::optional<std::string>> initApi(PanelSession& session, DiscoverySettings settings) {
   const std::string& secret = settings.panel.apiSecret;
   HttpClient client = discoveryClient(settings.panel);
 
@@ -241,7 +241,7 @@ Task<std::optional<std::string>> initApi(DiscoverySettings settings) {
     appLogger.info("[API] all candidates unavailable");
     co_return std::nullopt;
   }
-  co_return _activate(winner->url, winner->settings, settings.panel);
+  co_return _activate(session, winner->url, winner->settings, settings.panel);
 }
 
 }  // namespace app

@@ -27,9 +27,10 @@ struct DiscoverySettings {
 
 // The activated panel address, or none when no candidate answered (also
 // when there was none to ask). On success the panel's public settings are
-// merged into `remoteConfig` and `apiClient` is built for the address.
-Task<std::optional<std::string>> initApi(
-    DiscoverySettings settings = DiscoverySettings::fromConfig());
+// merged into `remoteConfig` and the session's client is built for the
+// address. The session must outlive the task.
+Task<std::optional<std::string>> initApi(PanelSession& session,
+                                         DiscoverySettings settings = DiscoverySettings::fromConfig());
 
 // Trimmed, with every trailing "/" removed.
 std::string normalizeUrl(std::string_view text);

@@ -6,11 +6,6 @@
 
 namespace app {
 
-AuthTokenStore& AuthTokenStore::instance() {
-  static AuthTokenStore shared(SecretStore::instance(), Preferences::instance());
-  return shared;
-}
-
 AuthTokenStore::AuthTokenStore(SecretStore& secrets, Preferences& preferences,
                                std::string secretKey)
     : secrets_(secrets), preferences_(preferences), secretKey_(std::move(secretKey)) {}

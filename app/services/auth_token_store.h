@@ -17,9 +17,6 @@ class AuthTokenStore {
   // Where both the secret and the legacy preference live.
   static constexpr const char* kKey = "auth_token";
 
-  // On the process-wide secret store and preferences.
-  static AuthTokenStore& instance();
-
   // `secretKey` names the entry in the secret store (tests use their own).
   AuthTokenStore(SecretStore& secrets, Preferences& preferences, std::string secretKey = kKey);
   AuthTokenStore(const AuthTokenStore&) = delete;

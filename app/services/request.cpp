@@ -16,20 +16,15 @@ namespace {
 
 constexpr std::chrono::seconds kPanelTimeout{10};
 
-std::optional<HttpClient>& activeClient() {
-  static std::optional<HttpClient> client;
-  return client;
-}
-
 std::string kernelDescription() {
   struct utsname info {};
   if (uname(&info) != 0) return "linux";
   return std::string(info.sysname) + " " + info.release + " " + info.version;
 }
 
-void addTokenHook(HttpClient& client) {
-  client.addRequestHook([](HttpRequest& request) {
-    if (const auto& token = AuthTokenStore::instance().held()) {
+void addTokenHook(HttpClient& client, AuthTokenStore& tokens) {
+  client.addRequestHook([&tokens](HttpRequest& request) {
+    if (const auto& token = tokens.held()) {
       request.setHeader("Authorization", *token);
     }
   });
@@ -93,7 +88,7 @@ std::string buildUserAgent() {
   return userAgent;
 }
 
-void _setupApiClient(const std::string& url, const PanelSettings& settings) {
+void PanelSession::_setupApiClient(const std::string& url, const PanelSettings& settings) {
   HttpClientOptions options;
   options.baseUrl = url + "/" + _apiPrefix(settings.apiPrefix);
   options.connectTimeout = kPanelTimeout;
@@ -103,39 +98,42 @@ void _setupApiClient(const std::string& url, const PanelSettings& settings) {
   options.tlsPolicy = TlsPolicy::allowUnverifiedIpLiteral;
   if (settings.encryptionActive()) options.responseType = ResponseType::text;
   HttpClient client(std::move(options));
-  addTokenHook(client);
+  addTokenHook(client, tokens_);
   if (settings.encryptionActive()) addEncryptionHooks(client, settings.apiSecret);
-  activeClient() = std::move(client);
+  client_ = std::move(client);
 }
 
-HttpClient apiClient() {
-  const std::optional<HttpClient>& client = activeClient();
-  if (!client) throw std::runtime_error("no panel address has been activated yet");
-  return *client;
+PanelSession::~PanelSession() {
+  if (client_) client_->close();
 }
 
-Task<std::optional<std::string>> getAuthToken() {
-  return AuthTokenStore::instance().get();
+HttpClient PanelSession::client() const {
+  if (!client_) throw std::runtime_error("no panel address has been activated yet");
+  return *client_;
 }
 
-Task<void> saveAuthToken(std::string token) {
-  return AuthTokenStore::instance().save(std::move(token));
+Task<std::optional<std::string>> PanelSession::getAuthToken() {
+  return tokens_.get();
 }
 
-Task<void> clearAuthToken() {
-  return AuthTokenStore::instance().clear();
+Task<void> PanelSession::saveAuthToken(std::string token) {
+  return tokens_.save(std::move(token));
 }
 
-Task<void> logout() {
+Task<void> PanelSession::clearAuthToken() {
+  return tokens_.clear();
+}
+
+Task<void> PanelSession::logout() {
   return clearAuthToken();
 }
 
-Task<bool> checkLogin() {
+Task<bool> PanelSession::checkLogin() {
   auto loading = getAuthToken();
   const std::optional<std::string> token = co_await loading;
   if (!token) co_return false;
   try {
-    auto asking = apiClient().get("user/info");
+    auto asking = client().get("user/info");
     const HttpResponse response = co_await asking;
     co_return response.status == 200;
   } catch (const std::exception&) {

@@ -1,9 +1,10 @@
 #pragma once
-// The panel session: `apiClient`, the one client every screen talks to the
-// panel through, built for the active panel address; the sign-in token it
+// The panel session: the one client every screen talks to the panel
+// through, built for the active panel address; the sign-in token it
 // carries; and the helpers with which callers read results and error texts.
 //
-//   auto response = co_await apiClient().get("user/info");
+//   Task<HttpResponse> asking = panel.client().get("user/info");
+//   const HttpResponse response = co_await asking;
 //   std::optional<nlohmann::json> data = extractData(response);
 //   ... catch (const std::exception& e) { show(extractErrorMessage(e, "<screen's key>")); }
 #include <exception>
@@ -17,6 +18,8 @@
 #include "app/services/http/http_client.h"
 
 namespace app {
+
+class AuthTokenStore;
 
 // What the session takes from the build settings.
 struct PanelSettings {
@@ -42,22 +45,39 @@ std::string _getOsVersion();
 // The first "x.y" or "x.y.z" in `description`; the whole text without one.
 std::string osVersionFrom(std::string_view description);
 
-// Builds `apiClient` for a panel address (no trailing "/"), replacing the
-// earlier one; requests already sent through that one are not affected.
-void _setupApiClient(const std::string& url,
-                     const PanelSettings& settings = PanelSettings::fromConfig());
-// The client of the active panel. Throws std::runtime_error before the first
-// activation, which callers treat like a failed request.
-HttpClient apiClient();
+// The session with the active panel; one for the app, owned by its services.
+class PanelSession {
+ public:
+  // Requests carry the token `tokens` holds.
+  explicit PanelSession(AuthTokenStore& tokens) : tokens_(tokens) {}
+  // Cancels what is still on the way: its answers would reach nobody.
+  ~PanelSession();
+  PanelSession(const PanelSession&) = delete;
+  PanelSession& operator=(const PanelSession&) = delete;
 
-Task<std::optional<std::string>> getAuthToken();
-Task<void> saveAuthToken(std::string token);
-Task<void> clearAuthToken();
-// Forgets the token; the panel is not told.
-Task<void> logout();
-// True when a token is held and the panel answers "user/info" with 200.
-// Without a token nothing is sent. Never throws.
-Task<bool> checkLogin();
+  // Builds the client for a panel address (no trailing "/"), replacing the
+  // earlier one; requests already sent through that one are not affected.
+  void _setupApiClient(const std::string& url, const PanelSettings& settings = PanelSettings::fromConfig());
+  // The client of the active panel (copies share it). Throws
+  // std::runtime_error before the first activation, which callers treat
+  // like a failed request.
+  HttpClient client() const;
+
+  AuthTokenStore& tokens() { return tokens_; }
+  Task<std::optional<std::string>> getAuthToken();
+  Task<void> saveAuthToken(std::string token);
+  Task<void> clearAuthToken();
+  // Forgets the token; the panel is not told.
+  Task<void> logout();
+  // True when a token is held and the panel answers "user/info" with 200.
+  // Without a token nothing is sent. Never throws. The session must outlive
+  // the task.
+  Task<bool> checkLogin();
+
+ private:
+  AuthTokenStore& tokens_;
+  std::optional<HttpClient> client_;
+};
 
 // The `data` member of a JSON object body; none otherwise (null included).
 std::optional<nlohmann::json> extractData(const HttpResponse& response);

@@ -8,32 +8,29 @@
 
 namespace app {
 
-bool UpdateChecker::silentCheckDone_ = false;
 
 UpdateSource UpdateSource::fromConfig() {
   return UpdateSource{config("update_url").value_or(""), config("api_secret").value_or("")};
 }
 
-Task<void> UpdateChecker::check(std::string token, UpdateSource source) {
-  if (silentCheckDone_) co_return;
-  silentCheckDone_ = true;
+Task<void> UpdateChecker::check(HttpClient panel, std::string token, UpdateSource source) {
   try {
-    auto fetching = _fetchVersionData(std::move(token), std::move(source));
+    auto fetching = _fetchVersionData(std::move(panel), std::move(token), std::move(source));
     co_await fetching;
   } catch (const std::exception& error) {
     appLogger.debug(std::string("[UpdateChecker] auto check failed: ") + error.what());
   }
 }
 
-Task<UpdateNotice> UpdateChecker::manualCheck(UpdateSource source) {
+Task<UpdateNotice> UpdateChecker::manualCheck(HttpClient panel, UpdateSource source) {
   using Kind = UpdateNotice::Kind;
   try {
-    auto asking = apiClient().get("user/getSubscribe");
+    auto asking = panel.get("user/getSubscribe");
     const HttpResponse response = co_await asking;
     const std::optional<nlohmann::json> data = extractData(response);
     const std::string token = data && data->is_object() ? textOf(*data, "token") : "";
     if (token.empty()) co_return UpdateNotice{Kind::info, "update.no_subscribe_info"};
-    auto fetching = _fetchVersionData(token, std::move(source));
+    auto fetching = _fetchVersionData(panel, token, std::move(source));
     const std::optional<nlohmann::json> document = co_await fetching;
     if (!document) co_return UpdateNotice{Kind::info, "update.check_failed"};
     co_return UpdateNotice{Kind::success, "update.already_latest"};
@@ -43,17 +40,17 @@ Task<UpdateNotice> UpdateChecker::manualCheck(UpdateSource source) {
   co_return UpdateNotice{Kind::error, "update.check_retry"};
 }
 
-Task<std::optional<nlohmann::json>> UpdateChecker::_fetchVersionData(std::string token,
+Task<std::optional<nlohmann::json>> UpdateChecker::_fetchVersionData(HttpClient panel, std::string token,
                                                                      UpdateSource source) {
   if (!source.updateUrl.empty()) {
     return _fetchFromCustomUrl(std::move(source.updateUrl), std::move(source.passphrase));
   }
-  return _fetchFromV2board(std::move(token));
+  return _fetchFromV2board(std::move(panel), std::move(token));
 }
 
-Task<std::optional<nlohmann::json>> UpdateChecker::_fetchFromV2board(std::string token) {
+Task<std::optional<nlohmann::json>> UpdateChecker::_fetchFromV2board(HttpClient panel, std::string token) {
   try {
-    auto asking = apiClient().get("client/app/getVersion", {{"token", token}});
+    auto asking = panel.get("client/app/getVersion", {{"token", token}});
     const HttpResponse response = co_await asking;
     std::optional<nlohmann::json> data = extractData(response);
     if (data && data->is_object()) co_return data;

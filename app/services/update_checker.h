@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/runtime/task.h"
+#include "app/services/http/http_client.h"
 
 namespace app {
 
@@ -31,21 +32,18 @@ struct UpdateNotice {
 
 class UpdateChecker {
  public:
-  // The silent check after the subscription was fetched: runs once per
-  // process, whatever the outcome, and shows nothing.
-  static Task<void> check(std::string token, UpdateSource source = UpdateSource::fromConfig());
+  // The silent check after the subscription was fetched: shows nothing and
+  // never throws. The connection engine runs it once per run of the app.
+  static Task<void> check(HttpClient panel, std::string token, UpdateSource source = UpdateSource::fromConfig());
   // The check the user asked for; never throws.
-  static Task<UpdateNotice> manualCheck(UpdateSource source = UpdateSource::fromConfig());
+  static Task<UpdateNotice> manualCheck(HttpClient panel, UpdateSource source = UpdateSource::fromConfig());
 
   // The version document (a JSON object), or none.
-  static Task<std::optional<nlohmann::json>> _fetchVersionData(std::string token,
+  static Task<std::optional<nlohmann::json>> _fetchVersionData(HttpClient panel, std::string token,
                                                                UpdateSource source);
-  static Task<std::optional<nlohmann::json>> _fetchFromV2board(std::string token);
+  static Task<std::optional<nlohmann::json>> _fetchFromV2board(HttpClient panel, std::string token);
   static Task<std::optional<nlohmann::json>> _fetchFromCustomUrl(std::string url,
                                                                  std::string passphrase);
-
- private:
-  static bool silentCheckDone_;
 };
 
 }  // namespace app

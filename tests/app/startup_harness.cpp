@@ -80,7 +80,7 @@ void StartupHarness::TearDown() {
 }
 
 void StartupHarness::start() {
-  app_ = std::make_unique<app::StartupApp>(*view, steps);
+  app_ = std::make_unique<app::StartupApp>(*view, services, steps);
   view->show();
   gtkWindow->show();
 }

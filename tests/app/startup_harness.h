@@ -12,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "app/platform/preferences.h"
+#include "app/platform/secret_store.h"
 #include "app/runtime/deferred.h"
+#include "app/services/app_services.h"
 #include "app/startup_app.h"
 #include "embedding/app_view.h"
 #include "tests/app/fake_plugins.h"
@@ -73,7 +76,8 @@ class StartupHarness : public ::testing::Test {
   testing_support::ManualClock clock_;  // first: outlives every timer of the view
   Journal journal;
   Script script;
-  app::BootstrapSteps steps;
+  app::AppServices services{app::Preferences::instance(), app::SecretStore::instance()};
+  app::BootstrapSteps steps{services};
   std::shared_ptr<RecordingWindow> window;
   std::shared_ptr<RecordingProxy> proxy;
   std::unique_ptr<Gtk::Window> gtkWindow;

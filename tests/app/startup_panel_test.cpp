@@ -34,21 +34,21 @@ class StartupPanelTest : public StartupHarness, public ::testing::WithParamInter
     if (IsSkipped()) return;
     panel.start();
     const std::string address = panel.siteAddress();
-    steps.discoverApi = [address] {
+    steps.discoverApi = [address, &session = services.panel()] {
       app::DiscoverySettings settings;
       settings.fallbackApi = address;
-      return app::initApi(settings);
+      return app::initApi(session, settings);
     };
-    steps.checkLogin = app::BootstrapSteps().checkLogin;
+    steps.checkLogin = app::BootstrapSteps(services).checkLogin;
   }
   void TearDown() override {
-    if (!IsSkipped()) runToEnd(app::clearAuthToken());
+    if (!IsSkipped()) runToEnd(services.panel().clearAuthToken());
     StartupHarness::TearDown();
   }
 
   std::string signIn() {
-    app::_setupApiClient(panel.siteAddress(), app::PanelSettings{});
-    const app::HttpResponse answer = runToEnd(app::apiClient().post(
+    services.panel()._setupApiClient(panel.siteAddress(), app::PanelSettings{});
+    const app::HttpResponse answer = runToEnd(services.panel().client().post(
         "passport/auth/login",
         {{"email", demo_panel::kDemoEmail}, {"password", demo_panel::kDemoPassword}}));
     return app::extractData(answer).value().at("auth_data").get<std::string>();
@@ -60,13 +60,13 @@ class StartupPanelTest : public StartupHarness, public ::testing::WithParamInter
 TEST_P(StartupPanelTest, TheStoredTokenDecidesBetweenSignInAndDashboard) {
   switch (GetParam().token) {
     case Token::None:
-      runToEnd(app::clearAuthToken());
+      runToEnd(services.panel().clearAuthToken());
       break;
     case Token::Rejected:
-      runToEnd(app::saveAuthToken("expired-session"));
+      runToEnd(services.panel().saveAuthToken("expired-session"));
       break;
     case Token::Valid:
-      runToEnd(app::saveAuthToken(signIn()));
+      runToEnd(services.panel().saveAuthToken(signIn()));
       break;
   }
   panel.clearReceived();

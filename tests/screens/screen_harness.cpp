@@ -10,11 +10,14 @@
 #include "app/components/shell/toast_layer.h"
 #include "app/components/theme/theme.h"
 #include "app/platform/paths.h"
+#include "app/platform/preferences.h"
+#include "app/platform/secret_store.h"
 #include "app/services/log/log_buffer.h"
 #include "app/services/request.h"
 #include "app/services/singbox/singbox_binary.h"
 #include "app/services/singbox/singbox_service.h"
 #include "app/services/theme_prefs.h"
+#include "tests/services/connection/demo_session.h"
 #include "tests/support/loop.h"
 #include "tests/support/run_task.h"
 #include "tests/support/synthetic_input.h"
@@ -68,9 +71,10 @@ void ScreenHarness::SetUp() {
   app::ThemePrefs::themeNotifier().set(app::ThemeMode::Light);
   app::Theme::instance().attach(*app::Color::fromHex("#7154fe"));
 
+  services_ = std::make_unique<app::AppServices>(app::Preferences::instance(), app::SecretStore::instance());
   panel.start();
-  app::_setupApiClient(panel.siteAddress(), app::PanelSettings{});
-  runToEnd(app::clearAuthToken());
+  services_->panel()._setupApiClient(panel.siteAddress(), app::PanelSettings{});
+  runToEnd(services_->panel().clearAuthToken());
   app::LogBuffer::instance().clear();
 
   window_ = std::make_unique<Gtk::Window>();
@@ -92,8 +96,13 @@ void ScreenHarness::SetUp() {
 void ScreenHarness::TearDown() {
   window_.reset();
   // No core a screen started outlives its test.
-  finish(app::SingboxService::stop());
-  runToEnd(app::clearAuthToken());
+  if (services_) {
+    finish(services_->core().stop());
+    runToEnd(services_->panel().clearAuthToken());
+  }
+  services_.reset();
+  // Requests the services cancelled end on the loop, while the clock lives.
+  pumpFor(100ms);
   clock_.advance(1s);
 }
 
@@ -115,11 +124,7 @@ app::Screen* ScreenHarness::topScreen() {
 }
 
 void ScreenHarness::signInDemoAccount() {
-  const app::HttpResponse answer = runToEnd(app::apiClient().post(
-      "passport/auth/login",
-      {{"email", demo_panel::kDemoEmail}, {"password", demo_panel::kDemoPassword}}));
-  runToEnd(app::saveAuthToken(app::extractData(answer).value().at("auth_data").get<std::string>()));
-  panel.clearReceived();
+  test_services::signInDemoAccount(panel, services_->panel());
 }
 
 void ScreenHarness::removeDemoPlan() {
@@ -127,13 +132,7 @@ void ScreenHarness::removeDemoPlan() {
 }
 
 void ScreenHarness::installStandinCore() {
-  const std::string core = app::SingboxBinary::_binaryPath();
-  std::filesystem::copy_file(STANDIN_CORE_PATH, core,
-                             std::filesystem::copy_options::overwrite_existing);
-  g_chmod(core.c_str(), 0755);
-  for (const char* ruleSet : {"geoip-cn.srs", "geosite-cn.srs"}) {
-    std::ofstream(app::supportDirectory() + "/" + ruleSet) << "rule set";
-  }
+  test_services::installStandinCore();
 }
 
 Gtk::Widget& ScreenHarness::named(const Glib::ustring& name) {

@@ -18,6 +18,7 @@
 #include "app/components/shell/screen.h"
 #include "app/components/shell/shell.h"
 #include "app/runtime/task.h"
+#include "app/services/app_services.h"
 #include "embedding/app_view.h"
 #include "tests/support/manual_clock.h"
 #include "tools/demo_panel/demo_panel.h"
@@ -41,6 +42,8 @@ class ScreenHarness : public ::testing::Test {
     return dynamic_cast<T*>(topScreen());
   }
   app::Screen* topScreen();
+  // The test's own services (over the process's preferences and secrets).
+  app::AppServices& services() { return *services_; }
 
   // The demo account, signed in for real: its session is held (and stored)
   // as after a sign-in.
@@ -77,6 +80,7 @@ class ScreenHarness : public ::testing::Test {
 
   testing_support::ManualClock clock_;  // first: outlives every timer of the view
   demo_panel::DemoPanel panel;
+  std::unique_ptr<app::AppServices> services_;
   std::unique_ptr<Gtk::Window> window_;
   embedding::AppView* view_ = nullptr;
   app::Shell* shell_ = nullptr;

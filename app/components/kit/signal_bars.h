@@ -24,6 +24,7 @@ class SignalBars : public Gtk::DrawingArea {
   void setLatency(std::optional<int> latency);
   void setLoading(bool loading);
   bool loading() const { return loading_; }
+  std::optional<int> latency() const { return latency_; }
   // The waiting pattern's phase, 0..1.
   double waitingPhase() const { return waiting_.value(); }
 

@@ -15,6 +15,7 @@
 #include "app/screens/auth/forgot_password_screen.h"
 #include "app/screens/auth/register_screen.h"
 #include "app/screens/dash/dashboard_screen.h"
+#include "app/services/app_services.h"
 #include "app/services/log/app_logger.h"
 #include "app/services/request.h"
 
@@ -44,8 +45,9 @@ std::string sessionTokenOf(const std::optional<nlohmann::json>& data) {
 
 }  // namespace
 
-LoginScreen::LoginScreen()
-    : emailInput_(tr("auth.email_hint"), false, TextInputAction::Next, KeyboardKind::Email, email_),
+LoginScreen::LoginScreen(AppServices& services)
+    : services_(services),
+      emailInput_(tr("auth.email_hint"), false, TextInputAction::Next, KeyboardKind::Email, email_),
       passwordInput_(tr("auth.password_hint"), true, TextInputAction::Done, std::nullopt, password_,
                      [this](const Glib::ustring&) { _login(); }),
       registerLink_("person_add", tr("auth.no_account_question"), [this] { openRegistration(); }),
@@ -80,12 +82,15 @@ void LoginScreen::_login() {
 
 Task<void> LoginScreen::signIn(std::string email, std::string password) {
   const Lifetime::Guard alive = lifetime().guard();
+  // The session outlives the screen: a sign-in that ends after the screen
+  // went away still keeps its token.
+  PanelSession& panel = services_.panel();
   std::optional<std::string> failure;
   try {
     Task<HttpResponse> request =
-        apiClient().post("passport/auth/login", {{"email", email}, {"password", password}});
+        panel.client().post("passport/auth/login", {{"email", email}, {"password", password}});
     const HttpResponse response = co_await request;
-    Task<void> saving = saveAuthToken(sessionTokenOf(extractData(response)));
+    Task<void> saving = panel.saveAuthToken(sessionTokenOf(extractData(response)));
     co_await saving;
   } catch (const std::exception& e) {
     appLogger.error(std::string("[Auth] login failed: ") + e.what());
@@ -99,7 +104,7 @@ Task<void> LoginScreen::signIn(std::string email, std::string password) {
   }
   // Replaced, not covered: going back cannot return to the sign-in form. The
   // button keeps its spinner while the dashboard slides in.
-  Shell::of(*this).navigator().replace(std::make_unique<DashboardScreen>());
+  Shell::of(*this).navigator().replace(std::make_unique<DashboardScreen>(services_));
 }
 
 void LoginScreen::setBusy(bool busy) {

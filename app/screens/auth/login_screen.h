@@ -14,9 +14,11 @@
 
 namespace app {
 
+class AppServices;
+
 class LoginScreen : public Screen {
  public:
-  LoginScreen();
+  explicit LoginScreen(AppServices& services);
   ~LoginScreen() override;
 
   // True while a sign-in request runs.
@@ -34,6 +36,7 @@ class LoginScreen : public Screen {
   // The fields' texts: they live as long as the screen.
   Glib::RefPtr<Gtk::EntryBuffer> email_ = Gtk::EntryBuffer::create();
   Glib::RefPtr<Gtk::EntryBuffer> password_ = Gtk::EntryBuffer::create();
+  AppServices& services_;
   bool busy_ = false;
 
   IosStyleInput emailInput_;

@@ -1,5 +1,7 @@
 #include "app/screens/dash/dashboard_screen.h"
 
+#include "app/services/app_services.h"
+
 #include <string>
 #include <vector>
 
@@ -25,8 +27,9 @@ std::string pageName(int index) {
 
 }  // namespace
 
-DashboardScreen::DashboardScreen()
-    : home_([this] { openPlans(); }), bar_(tabItems(), [this](int index) { _onTabTapped(index); }) {
+DashboardScreen::DashboardScreen(AppServices& services)
+    : home_(services, [this] { openPlans(); }),
+      purchase_(services.panel()), bar_(tabItems(), [this](int index) { _onTabTapped(index); }) {
   get_style_context()->add_class("oc-dashboard");
   // Only the shown tab is drawn; the others stay built with their state.
   pages_.set_transition_type(Gtk::STACK_TRANSITION_TYPE_NONE);

@@ -14,11 +14,13 @@
 
 namespace app {
 
+class AppServices;
+
 class DashboardScreen : public Screen {
  public:
   enum Tab : int { kHome = 0, kPlans = 1, kSettings = 2 };
 
-  DashboardScreen();
+  explicit DashboardScreen(AppServices& services);
   ~DashboardScreen() override;
 
   int selectedIndex() const { return selected_; }

@@ -30,22 +30,8 @@ using StreamState = TrafficSubscription::State;
 constexpr std::chrono::seconds kConnectWait{3};
 constexpr std::chrono::seconds kAnswerWait{3};
 
-// The stream whose socket is the open traffic socket; one at a time.
-std::weak_ptr<StreamState> openTrafficStream;
-
-std::string apiUrl(const std::string& path) {
-  return "http://" + SingboxService::clashApiAddress() + path;
-}
-
 std::string segment(std::string_view tagOrGroup) {
   return ProtoUtils::encodeUriComponent(tagOrGroup);
-}
-
-// The core of this run only obeys requests that carry its secret.
-HttpFields authorization() {
-  const std::string secret = SingboxService::clashApiSecret();
-  if (secret.empty()) return {};
-  return {{"Authorization", "Bearer " + secret}};
 }
 
 nlohmann::json objectFrom(const std::string& body) {
@@ -54,8 +40,7 @@ nlohmann::json objectFrom(const std::string& body) {
   return value;
 }
 
-Task<void> sendJson(std::string method, std::string uri, nlohmann::json body) {
-  const HttpClient client = SingboxClashApi::directHttpClient();
+Task<void> sendJson(HttpClient client, std::string method, std::string uri, nlohmann::json body) {
   HttpRequest request{.method = std::move(method), .url = std::move(uri), .body = std::move(body)};
   request.contentType = "application/json; charset=utf-8";
   auto sending = client.send(std::move(request));
@@ -63,7 +48,6 @@ Task<void> sendJson(std::string method, std::string uri, nlohmann::json body) {
 }
 
 void endStream(const std::shared_ptr<StreamState>& stream) {
-  if (openTrafficStream.lock() == stream) openTrafficStream.reset();
   if (stream->over) return;
   stream->over = true;
   const TrafficSubscription::EndListener onEnd = std::move(stream->onEnd);
@@ -84,12 +68,14 @@ void deliverSample(const std::shared_ptr<StreamState>& stream, const std::string
   if (onSample) onSample(down, up);
 }
 
-Task<void> runTrafficStream(std::shared_ptr<StreamState> stream) {
+// `open` is the API's record of the open traffic stream, which outlives
+// every stream (the core service owns it for the app's lifetime).
+Task<void> runTrafficStream(std::shared_ptr<StreamState> stream, std::string url, HttpFields headers,
+                            SingboxClashApi* api, std::weak_ptr<StreamState>* open) {
   std::unique_ptr<WebSocket> socket;
   try {
-    WebSocketOptions options{.connectTimeout = kConnectWait, .headers = authorization()};
-    auto connecting = WebSocket::connect("ws://" + SingboxService::clashApiAddress() + "/traffic",
-                                         std::move(options), stream->connecting.get());
+    WebSocketOptions options{.connectTimeout = kConnectWait, .headers = std::move(headers)};
+    auto connecting = WebSocket::connect(url, std::move(options), stream->connecting.get());
     socket = co_await connecting;
   } catch (const std::exception& error) {
     if (!stream->over) appLogger.debug(std::string("[ClashAPI] traffic ws error: ") + error.what());
@@ -99,9 +85,9 @@ Task<void> runTrafficStream(std::shared_ptr<StreamState> stream) {
   if (stream->over) co_return;
 
   // A stream that connected late must not leave an older socket open.
-  SingboxClashApi::closeTraffic();
+  api->closeTraffic();
   stream->socket = std::move(socket);
-  openTrafficStream = stream;
+  *open = stream;
   const std::weak_ptr<StreamState> weak = stream;
   stream->socket->onText([weak](const std::string& text) {
     if (const auto alive = weak.lock()) deliverSample(alive, text);
@@ -121,11 +107,20 @@ TrafficSubscription::~TrafficSubscription() {
   state_->onSample = nullptr;
   state_->onEnd = nullptr;
   g_cancellable_cancel(state_->connecting.get());
-  if (openTrafficStream.lock() == state_) openTrafficStream.reset();
   state_->socket.reset();
 }
 
-HttpClient SingboxClashApi::directHttpClient() {
+std::string SingboxClashApi::apiUrl(const std::string& path) const {
+  return "http://" + core_.clashApiAddress() + path;
+}
+
+HttpFields SingboxClashApi::authorization() const {
+  const std::string secret = core_.clashApiSecret();
+  if (secret.empty()) return {};
+  return {{"Authorization", "Bearer " + secret}};
+}
+
+HttpClient SingboxClashApi::directHttpClient() const {
   HttpClientOptions options;
   options.connectTimeout = kConnectWait;
   // The receive limit starts once the request is out: the answer must begin
@@ -154,7 +149,7 @@ Task<std::string> SingboxClashApi::_httpGet(std::string uri) {
 
 Task<void> SingboxClashApi::_httpPut(std::string uri, nlohmann::json body) {
   try {
-    auto sending = sendJson("PUT", uri, std::move(body));
+    auto sending = sendJson(directHttpClient(), "PUT", uri, std::move(body));
     co_await sending;
   } catch (const std::exception& error) {
     appLogger.error("[ClashAPI] PUT " + uri + " FAILED: " + error.what());
@@ -163,13 +158,13 @@ Task<void> SingboxClashApi::_httpPut(std::string uri, nlohmann::json body) {
 }
 
 Task<void> SingboxClashApi::_httpPatch(std::string uri, nlohmann::json body) {
-  auto sending = sendJson("PATCH", std::move(uri), std::move(body));
+  auto sending = sendJson(directHttpClient(), "PATCH", std::move(uri), std::move(body));
   co_await sending;
 }
 
 Task<void> SingboxClashApi::switchNode(std::string tag) {
   appLogger.debug("[SingboxClashApi] switchNode: \"" + tag +
-                  "\", clashApi=" + SingboxService::clashApiAddress());
+                  "\", clashApi=" + core_.clashApiAddress());
   auto switching =
       _httpPut(apiUrl("/proxies/" + segment(kSelectorTag)), nlohmann::json{{"name", tag}});
   co_await switching;
@@ -252,13 +247,14 @@ std::unique_ptr<TrafficSubscription> SingboxClashApi::subscribeTraffic(
   auto stream = std::make_shared<StreamState>();
   stream->onSample = std::move(onSample);
   stream->onEnd = std::move(onEnd);
-  detach(runTrafficStream(stream));
+  detach(runTrafficStream(stream, "ws://" + core_.clashApiAddress() + "/traffic", authorization(), this,
+                          &openTrafficStream_));
   return std::make_unique<TrafficSubscription>(std::move(stream));
 }
 
 void SingboxClashApi::closeTraffic() {
-  const std::shared_ptr<StreamState> stream = openTrafficStream.lock();
-  openTrafficStream.reset();
+  const std::shared_ptr<StreamState> stream = openTrafficStream_.lock();
+  openTrafficStream_.reset();
   if (stream && stream->socket) stream->socket->close();
 }
 

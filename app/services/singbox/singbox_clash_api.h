@@ -3,9 +3,9 @@
 // node, setting and reading the proxy mode, reading group state, running and
 // reading latency tests, and the live traffic stream.
 //
-// Every address is built from SingboxService::clashApiAddress() at the
-// moment of the call, and every request carries the core's per-start secret
-// when it has one.
+// Owned by the core service: every address is built from the service's Clash
+// API address at the moment of the call, and every request carries the
+// core's per-start secret when it has one.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -39,41 +39,56 @@ class TrafficSubscription {
   std::shared_ptr<State> state_;
 };
 
+class SingboxService;
+
 class SingboxClashApi {
  public:
+  explicit SingboxClashApi(const SingboxService& core) : core_(core) {}
+  SingboxClashApi(const SingboxClashApi&) = delete;
+  SingboxClashApi& operator=(const SingboxClashApi&) = delete;
+
   // Selects `tag` in the selector group; raises when the core cannot be
   // reached or refuses.
-  static Task<void> switchNode(std::string tag);
+  Task<void> switchNode(std::string tag);
   // "rule" or "global"; raises like switchNode.
-  static Task<void> setClashMode(std::string mode);
+  Task<void> setClashMode(std::string mode);
 
   // Reading operations: nothing on any failure (logged), never raise.
-  static Task<std::optional<nlohmann::json>> fetchClashConfig();
-  static Task<std::optional<nlohmann::json>> fetchGroupInfo(std::string group);
+  Task<std::optional<nlohmann::json>> fetchClashConfig();
+  Task<std::optional<nlohmann::json>> fetchGroupInfo(std::string group);
   // The group's "now", trimmed; nothing when missing or blank.
-  static Task<std::optional<std::string>> fetchGroupNow(std::string group);
+  Task<std::optional<std::string>> fetchGroupNow(std::string group);
   // A fresh latency test through the node, in milliseconds.
-  static Task<std::optional<std::int64_t>> measureNodeLatencyViaClashApi(
+  Task<std::optional<std::int64_t>> measureNodeLatencyViaClashApi(
       std::string tag, std::chrono::milliseconds timeout,
       std::string testUrl = implementationSettings().connectivityTestUrl);
   // The newest delay the core recorded for the node, when above 0.
-  static Task<std::optional<std::int64_t>> fetchNodeCachedLatency(std::string tag);
+  Task<std::optional<std::int64_t>> fetchNodeCachedLatency(std::string tag);
 
   // Opens the core's traffic WebSocket (replacing the open one) and reports
   // each sample as (down, up) until the stream ends or the returned handle
   // is dropped. Failures are logged and end the stream; they never reach
   // the listeners.
-  static std::unique_ptr<TrafficSubscription> subscribeTraffic(
+  std::unique_ptr<TrafficSubscription> subscribeTraffic(
       TrafficSubscription::SampleListener onSample, TrafficSubscription::EndListener onEnd);
   // Closes the open traffic socket, if any.
-  static void closeTraffic();
+  void closeTraffic();
 
   // A client for one request to the core: direct (the desktop's proxy may
   // point at the core itself), 3 s to connect, 3 s for the answer to begin.
-  static HttpClient directHttpClient();
-  static Task<std::string> _httpGet(std::string uri);
-  static Task<void> _httpPut(std::string uri, nlohmann::json body);
-  static Task<void> _httpPatch(std::string uri, nlohmann::json body);
+  HttpClient directHttpClient() const;
+  Task<std::string> _httpGet(std::string uri);
+  Task<void> _httpPut(std::string uri, nlohmann::json body);
+  Task<void> _httpPatch(std::string uri, nlohmann::json body);
+
+ private:
+  std::string apiUrl(const std::string& path) const;
+  // The core of this run only obeys requests that carry its secret.
+  HttpFields authorization() const;
+
+  const SingboxService& core_;
+  // The stream whose socket is the open traffic socket; one at a time.
+  std::weak_ptr<TrafficSubscription::State> openTrafficStream_;
 };
 
 }  // namespace app

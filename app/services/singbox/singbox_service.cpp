@@ -42,13 +42,11 @@ constexpr const char* kTunCapabilities = "cap_net_admin,cap_net_bind_service,cap
 constexpr const char* kCacheFiles[] = {"cache.db", "cache.db-journal", "cache.db.lock",
                                        "cache.db-wal", "cache.db-shm"};
 
-SingboxState& state() {
-  return SingboxState::instance();
-}
-
 std::string boolText(bool value) {
   return value ? "true" : "false";
 }
+
+}  // namespace
 
 struct LaunchResult {
   int exitCode = CoreProcess::kRunning;
@@ -56,33 +54,8 @@ struct LaunchResult {
   std::string standardError;
 };
 
-// Starts the core on the plain configuration and waits a second: a core
-// still running then counts as started, even if it fails later.
-Task<LaunchResult> launchOnce(std::string core, std::string plain) {
-  std::shared_ptr<CoreProcess> process = CoreProcess::start({core, "run", "-c", plain});
-  state().currentProcess = process;
-  std::weak_ptr<CoreProcess> weak = process;
-  process->onExit([weak] {
-    if (state().currentProcess && state().currentProcess == weak.lock()) {
-      state().currentProcess = nullptr;
-    }
-  });
-  Task<bool> checking = process->waitForExit(kStartCheck);
-  const bool exited = co_await checking;
-  LaunchResult result;
-  result.exitCode = exited ? process->exitCode() : CoreProcess::kRunning;
-  if (!exited) result.process = process;
-  result.standardError = process->standardError();
-  co_return result;
-}
+namespace {
 
-// The plain file lives only a few seconds; only the newest write's clean-up
-// removes it, so an earlier one cannot delete a file a later start needs.
-Task<void> removePlainConfigLater(std::string plain) {
-  const unsigned generation = ++state().cleanupGeneration;
-  co_await sleep(kPlainConfigLifetime);
-  if (state().cleanupGeneration == generation) g_unlink(plain.c_str());
-}
 
 bool mentionsCacheDamage(std::string text) {
   for (char& c : text) c = static_cast<char>(g_ascii_tolower(c));
@@ -105,25 +78,6 @@ std::string lastErrorLine(std::string_view errorText) {
   return {};
 }
 
-Task<std::string> buildConfiguration(const NodeList& nodes, int inbound, int clash, bool tun) {
-  Task<nlohmann::json> loadingRules = RoutingRuleStore::loadForConfig();
-  const nlohmann::json rules = co_await loadingRules;
-  Task<nlohmann::json> loadingChains = ChainProxyStore::loadForConfig();
-  const nlohmann::json chains = co_await loadingChains;
-  co_return SingboxConfigBuilder::buildConfigForNodes(SingboxConfigInputs{
-      .nodes = nodes,
-      .allowLan = Preferences::instance().getBool("allow_lan").value_or(false),
-      .chainProxies = chains,
-      .clashApiPort = clash,
-      .customRules = rules,
-      .enableTun = tun,
-      .mixedPort = inbound,
-      .dataDir = SingboxBinary::_baseDir(),
-      .showRegionGroups = showRegionGroupsFromConfig(),
-      .clashApiSecret = state().clashApiSecret,
-  });
-}
-
 std::shared_ptr<embedding::SystemProxy> systemProxyPlugin() {
   auto proxy = NativePlugins::systemProxy();
   if (!proxy) throw PluginError("[SingboxService] no system proxy facility registered");
@@ -132,21 +86,77 @@ std::shared_ptr<embedding::SystemProxy> systemProxyPlugin() {
 
 }  // namespace
 
-SingboxState& SingboxState::instance() {
-  static SingboxState shared;
-  return shared;
+SingboxService::SingboxService(Preferences& preferences, SecretStore& secrets)
+    : preferences_(preferences), secrets_(secrets) {}
+
+SingboxService::~SingboxService() {
+  lifetime_.end();
+  traffic_.stop();
+  // Its clean-up will not run now: the plain configuration holds secrets.
+  if (state_.plainConfigPath) g_unlink(state_.plainConfigPath->c_str());
 }
 
-int SingboxService::inboundPort() {
-  return state().inboundPort;
+// Starts the core on the plain configuration and waits a second: a core
+// still running then counts as started, even if it fails later.
+Task<LaunchResult> SingboxService::launchOnce(std::string core, std::string plain) {
+  std::shared_ptr<CoreProcess> process = CoreProcess::start({core, "run", "-c", plain});
+  state_.currentProcess = process;
+  std::weak_ptr<CoreProcess> weak = process;
+  process->onExit([this, weak, alive = lifetime_.guard()] {
+    if (alive && state_.currentProcess && state_.currentProcess == weak.lock()) {
+      state_.currentProcess = nullptr;
+    }
+  });
+  Task<bool> checking = process->waitForExit(kStartCheck);
+  const bool exited = co_await checking;
+  LaunchResult result;
+  result.exitCode = exited ? process->exitCode() : CoreProcess::kRunning;
+  if (!exited) result.process = process;
+  result.standardError = process->standardError();
+  co_return result;
 }
 
-std::string SingboxService::clashApiAddress() {
-  return state().clashApiAddress;
+// The plain file lives only a few seconds; only the newest write's clean-up
+// removes it, so an earlier one cannot delete a file a later start needs.
+Task<void> SingboxService::removePlainConfigLater(std::string plain) {
+  const auto alive = lifetime_.guard();
+  const unsigned generation = ++state_.cleanupGeneration;
+  co_await sleep(kPlainConfigLifetime);
+  if (alive && state_.cleanupGeneration == generation) g_unlink(plain.c_str());
 }
 
-int SingboxService::clashApiPort() {
-  const std::string& address = state().clashApiAddress;
+Task<std::string> SingboxService::buildConfiguration(NodeList nodes, int inbound, int clash, bool tun) {
+  const auto alive = lifetime_.guard();
+  Task<nlohmann::json> loadingRules = RoutingRuleStore::loadForConfig(preferences_);
+  const nlohmann::json rules = co_await loadingRules;
+  if (!alive) throw AppError(tr("singbox.start_failed"));
+  Task<nlohmann::json> loadingChains = ChainProxyStore::loadForConfig(preferences_, secrets_);
+  const nlohmann::json chains = co_await loadingChains;
+  if (!alive) throw AppError(tr("singbox.start_failed"));
+  co_return SingboxConfigBuilder::buildConfigForNodes(SingboxConfigInputs{
+      .nodes = nodes,
+      .allowLan = preferences_.getBool("allow_lan").value_or(false),
+      .chainProxies = chains,
+      .clashApiPort = clash,
+      .customRules = rules,
+      .enableTun = tun,
+      .mixedPort = inbound,
+      .dataDir = SingboxBinary::_baseDir(),
+      .showRegionGroups = showRegionGroupsFromConfig(),
+      .clashApiSecret = state_.clashApiSecret,
+  });
+}
+
+int SingboxService::inboundPort() const {
+  return state_.inboundPort;
+}
+
+std::string SingboxService::clashApiAddress() const {
+  return state_.clashApiAddress;
+}
+
+int SingboxService::clashApiPort() const {
+  const std::string& address = state_.clashApiAddress;
   const std::size_t colon = address.rfind(':');
   if (colon == std::string::npos) return kDefaultClashApiPort;
   const std::string digits = address.substr(colon + 1);
@@ -157,24 +167,24 @@ int SingboxService::clashApiPort() {
   return std::stoi(digits);
 }
 
-std::string SingboxService::clashApiSecret() {
-  return state().clashApiSecret;
+std::string SingboxService::clashApiSecret() const {
+  return state_.clashApiSecret;
 }
 
-bool SingboxService::tunEnabled() {
-  return state().tunEnabled;
+bool SingboxService::tunEnabled() const {
+  return state_.tunEnabled;
 }
 
 void SingboxService::setTunEnabled(bool enabled) {
-  state().tunEnabled = enabled;
+  state_.tunEnabled = enabled;
 }
 
 void SingboxService::setOnCoreRestarted(std::function<void()> callback) {
-  state().onCoreRestarted = std::move(callback);
+  state_.onCoreRestarted = std::move(callback);
 }
 
-bool SingboxService::isRunning() {
-  const bool running = state().currentProcess != nullptr;
+bool SingboxService::isRunning() const {
+  const bool running = state_.currentProcess != nullptr;
   appLogger.debug("[SingboxService] isRunning=" + boolText(running) + " (linux)");
   return running;
 }
@@ -199,25 +209,25 @@ int SingboxService::_findFreePort(int start) {
 }
 
 Task<void> SingboxService::connectWithNodes(NodeList nodes, bool tun, bool reuseCurrentPorts) {
-  state().lastNodes = nodes;
-  int inbound = state().inboundPort;
+  state_.lastNodes = nodes;
+  int inbound = state_.inboundPort;
   int clash = clashApiPort();
   if (!reuseCurrentPorts) {
     inbound = _findFreePort(kFirstInboundPort);
     clash = _findFreePort(kDefaultClashApiPort);
   }
-  state().inboundPort = inbound;
-  state().clashApiAddress = "127.0.0.1:" + std::to_string(clash);
+  state_.inboundPort = inbound;
+  state_.clashApiAddress = "127.0.0.1:" + std::to_string(clash);
   appLogger.debug("[SingboxService] connectWithNodes: " + std::to_string(nodes.size()) +
                   " nodes, inbound=" + std::to_string(inbound) + ", clashApi=" +
                   std::to_string(clash) + ", tun=" + boolText(tun));
-  state().clashApiSecret = CryptoHelper::randomHex(16);
+  state_.clashApiSecret = CryptoHelper::randomHex(16);
   Task<std::string> building = buildConfiguration(nodes, inbound, clash, tun);
   std::string configuration = co_await building;
-  state().tunEnabled = tun;
+  state_.tunEnabled = tun;
   Task<void> starting = startWithConfig(std::move(configuration));
   co_await starting;
-  TrafficMonitor::start();
+  traffic_.start();
 }
 
 Task<void> SingboxService::startWithConfig(std::string configJson) {
@@ -241,7 +251,7 @@ Task<void> SingboxService::startWithConfig(std::string configJson) {
   co_await writingSealed;
   Task<void> writingPlain = writeWholeFile(plain, configJson, FileMode::ownerOnly);
   co_await writingPlain;
-  state().plainConfigPath = plain;
+  state_.plainConfigPath = plain;
   Task<LaunchResult> launching = launchOnce(core, plain);
   LaunchResult result = co_await launching;
   detach(removePlainConfigLater(plain));
@@ -249,7 +259,7 @@ Task<void> SingboxService::startWithConfig(std::string configJson) {
   if (result.exitCode != CoreProcess::kRunning && mentionsCacheDamage(result.standardError)) {
     appLogger.warning("[SingboxService] suspected cache.db issue on Linux, clearing and retrying");
     _clearCacheFile();
-    state().currentProcess = nullptr;
+    state_.currentProcess = nullptr;
     try {
       Task<LaunchResult> relaunching = launchOnce(core, plain);
       LaunchResult second = co_await relaunching;
@@ -264,17 +274,17 @@ Task<void> SingboxService::startWithConfig(std::string configJson) {
   }
   if (result.exitCode == CoreProcess::kRunning) co_return;
 
-  state().currentProcess = nullptr;
+  state_.currentProcess = nullptr;
   const std::string line = lastErrorLine(result.standardError);
   if (line.empty()) throw CoreStartFailed(tr("singbox.start_failed"));
   throw CoreStartFailed(tr("singbox.start_failed_detail", line));
 }
 
 Task<void> SingboxService::stop() {
-  TrafficMonitor::stop();
-  state().plainConfigPath.reset();
+  traffic_.stop();
+  state_.plainConfigPath.reset();
   appLogger.debug("[SingboxService] stop called");
-  std::shared_ptr<CoreProcess> process = std::exchange(state().currentProcess, nullptr);
+  std::shared_ptr<CoreProcess> process = std::exchange(state_.currentProcess, nullptr);
   if (process) {
     process->sendSignal(SIGINT);
     Task<bool> interrupting = process->waitForExit(kStopGrace);
@@ -311,13 +321,13 @@ Task<void> SingboxService::_killOrphanedDesktopProcesses() {
 }
 
 Task<void> SingboxService::reloadWithNodes(NodeList nodes, bool tun) {
-  state().lastNodes = nodes;
+  state_.lastNodes = nodes;
   const int clash = clashApiPort();
-  const int inbound = state().inboundPort;
+  const int inbound = state_.inboundPort;
   Task<std::string> building = buildConfiguration(nodes, inbound, clash, tun);
   const std::string configuration = co_await building;
-  if (!state().plainConfigPath) throw AppError(tr("singbox.reload_no_config"));
-  const std::string plain = *state().plainConfigPath;
+  if (!state_.plainConfigPath) throw AppError(tr("singbox.reload_no_config"));
+  const std::string plain = *state_.plainConfigPath;
   Task<void> writingPlain = writeWholeFile(plain, configuration, FileMode::ownerOnly);
   co_await writingPlain;
   Task<std::string> gettingKey = _getConfigKey();
@@ -326,19 +336,19 @@ Task<void> SingboxService::reloadWithNodes(NodeList nodes, bool tun) {
       SingboxBinary::configPath(), CryptoHelper::encrypt(configuration, key), FileMode::ownerOnly);
   co_await writingSealed;
 
-  const bool previous = state().tunEnabled;
-  const std::shared_ptr<CoreProcess> process = state().currentProcess;
+  const bool previous = state_.tunEnabled;
+  const std::shared_ptr<CoreProcess> process = state_.currentProcess;
   if (!process) throw AppError(tr("singbox.process_missing"));
   process->sendSignal(SIGHUP);
-  state().tunEnabled = tun;
+  state_.tunEnabled = tun;
   appLogger.debug("[SingboxService] SIGHUP sent, waiting for reload...");
   co_await sleep(kReloadWait);
   if (isRunning()) {
-    appLogger.debug("[SingboxService] reload succeeded, tun=" + boolText(state().tunEnabled));
+    appLogger.debug("[SingboxService] reload succeeded, tun=" + boolText(state_.tunEnabled));
     detach(removePlainConfigLater(plain));
     co_return;
   }
-  state().tunEnabled = previous;
+  state_.tunEnabled = previous;
   throw AppError(tr("singbox.reload_crashed"));
 }
 
@@ -357,15 +367,15 @@ Task<void> SingboxService::reloadRunningCore(NodeList nodes, bool tun) {
 }
 
 Task<bool> SingboxService::restartCore() {
-  if (!state().lastNodes || state().lastNodes->empty()) co_return false;
-  const int inbound = state().inboundPort;
+  if (!state_.lastNodes || state_.lastNodes->empty()) co_return false;
+  const int inbound = state_.inboundPort;
   const int clash = clashApiPort();
   try {
     Task<void> stopping = stop();
     co_await stopping;
-    Task<void> starting = _startWithFixedPorts(*state().lastNodes, inbound, clash);
+    Task<void> starting = _startWithFixedPorts(*state_.lastNodes, inbound, clash);
     co_await starting;
-    if (state().onCoreRestarted) state().onCoreRestarted();
+    if (state_.onCoreRestarted) state_.onCoreRestarted();
     co_return true;
   } catch (const PluginError&) {
     throw;
@@ -376,19 +386,19 @@ Task<bool> SingboxService::restartCore() {
 }
 
 Task<void> SingboxService::_startWithFixedPorts(NodeList nodes, int inbound, int clash) {
-  state().inboundPort = inbound;
-  state().clashApiAddress = "127.0.0.1:" + std::to_string(clash);
-  state().clashApiSecret = CryptoHelper::randomHex(16);
-  Task<std::string> building = buildConfiguration(nodes, inbound, clash, state().tunEnabled);
+  state_.inboundPort = inbound;
+  state_.clashApiAddress = "127.0.0.1:" + std::to_string(clash);
+  state_.clashApiSecret = CryptoHelper::randomHex(16);
+  Task<std::string> building = buildConfiguration(nodes, inbound, clash, state_.tunEnabled);
   std::string configuration = co_await building;
   Task<void> starting = startWithConfig(std::move(configuration));
   co_await starting;
   appLogger.debug("[SingboxService] restarted with fixed ports: inbound=" + std::to_string(inbound) +
-                  ", clashApi=" + std::to_string(clash) + ", tun=" + boolText(state().tunEnabled));
+                  ", clashApi=" + std::to_string(clash) + ", tun=" + boolText(state_.tunEnabled));
 }
 
 Task<void> SingboxService::setSystemProxy() {
-  if (!systemProxyPlugin()->setProxy("127.0.0.1", state().inboundPort)) {
+  if (!systemProxyPlugin()->setProxy("127.0.0.1", state_.inboundPort)) {
     throw PluginError("[SingboxService] the desktop proxy settings could not be written");
   }
   co_return;
@@ -401,9 +411,9 @@ Task<void> SingboxService::clearSystemProxy() {
   co_return;
 }
 
-Task<void> SingboxService::setTunPermission() {
+Task<void> SingboxService::setTunPermission(GCancellable* cancellable) {
   Task<CommandResult> asking = runCommand(
-      {"pkexec", "setcap", kTunCapabilities, SingboxBinary::resolveRunnableBinaryPath()});
+      {"pkexec", "setcap", kTunCapabilities, SingboxBinary::resolveRunnableBinaryPath()}, cancellable);
   const CommandResult result = co_await asking;
   if (result.exitCode == 0) co_return;
   const std::string reason(trimmed(result.standardError));
@@ -439,16 +449,16 @@ void SingboxService::_clearCacheFile() {
 }
 
 Task<std::string> SingboxService::_getConfigKey() {
-  if (state().configKeyCache) co_return *state().configKeyCache;
+  if (state_.configKeyCache) co_return *state_.configKeyCache;
   // A random key per installation, kept in the desktop's secret store.
-  Task<std::optional<std::string>> looking = SecretStore::instance().lookup(kConfigKeySecret);
+  Task<std::optional<std::string>> looking = secrets_.lookup(kConfigKeySecret);
   std::optional<std::string> key = co_await looking;
   if (!key || key->empty()) {
     key = CryptoHelper::randomHex(32);
-    Task<void> storing = SecretStore::instance().store(kConfigKeySecret, *key);
+    Task<void> storing = secrets_.store(kConfigKeySecret, *key);
     co_await storing;
   }
-  state().configKeyCache = key;
+  state_.configKeyCache = key;
   co_return *key;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The sing-box core process: one at a time, process-wide. Picks the local
+// The sing-box core process: one at a time, owned by the app's services. Picks the local
 // ports, builds and writes the configuration, launches and watches the core,
 // reloads it with SIGHUP, restarts it on the same ports, stops it and sweeps
 // up orphans; sets and clears the desktop's system proxy; grants and removes
@@ -8,9 +8,15 @@
 #include <optional>
 #include <string>
 
+#include <gio/gio.h>
+
 #include "app/runtime/app_error.h"
+#include "app/runtime/lifetime.h"
 #include "app/runtime/task.h"
 #include "app/services/singbox/node_record.h"
+#include "app/services/singbox/singbox_clash_api.h"
+#include "app/services/singbox/singbox_state.h"
+#include "app/services/singbox/traffic_monitor.h"
 
 namespace app {
 
@@ -28,66 +34,98 @@ class CoreStartFailed : public AppError {
   using AppError::AppError;
 };
 
+class Preferences;
+class SecretStore;
+struct LaunchResult;
+
 class SingboxService {
  public:
+  // `preferences` gives "allow_lan" and the routing rules and chain
+  // proxies; `secrets` keeps the configuration's key and chain passwords.
+  SingboxService(Preferences& preferences, SecretStore& secrets);
+  ~SingboxService();
+  SingboxService(const SingboxService&) = delete;
+  SingboxService& operator=(const SingboxService&) = delete;
+
+  // The running core's control API and traffic stream.
+  SingboxClashApi& clashApi() { return clash_; }
+  TrafficMonitor& trafficMonitor() { return traffic_; }
+
   // Starts a core for these nodes. Expects none to be running.
-  static Task<void> connectWithNodes(NodeList nodes, bool tun, bool reuseCurrentPorts = false);
+  Task<void> connectWithNodes(NodeList nodes, bool tun, bool reuseCurrentPorts = false);
   // Writes the configuration and launches the core; raises with the user-facing
   // reason when it does not keep running.
-  static Task<void> startWithConfig(std::string configJson);
+  Task<void> startWithConfig(std::string configJson);
   // Stops the core and any orphan left by an earlier run. Never raises.
-  static Task<void> stop();
+  Task<void> stop();
   // Hot reload; on failure a fresh connect on new ports.
-  static Task<void> reloadRunningCore(NodeList nodes, bool tun);
+  Task<void> reloadRunningCore(NodeList nodes, bool tun);
   // Hot reload only; raises on failure.
-  static Task<void> reloadWithNodes(NodeList nodes, bool tun);
+  Task<void> reloadWithNodes(NodeList nodes, bool tun);
   // Stop and start on the same ports with the last nodes and TUN flag. False
   // when there was never a connect or the start failed; errors of a native
   // plug-in reach the caller.
-  static Task<bool> restartCore();
-  static bool isRunning();
+  Task<bool> restartCore();
+  bool isRunning() const;
 
   // The desktop's HTTP, HTTPS and SOCKS proxy at 127.0.0.1 and the inbound
   // port, through the host's system-proxy plug-in.
-  static Task<void> setSystemProxy();
+  Task<void> setSystemProxy();
   // Turns the desktop's system proxy off. Fails when there is no such plug-in
   // or no desktop setting could be written; callers at start-up and exit
   // ignore that.
-  static Task<void> clearSystemProxy();
+  Task<void> clearSystemProxy();
   // Grants the core the network capabilities TUN mode needs (an
   // authorisation prompt); raises "singbox.auth_cancelled" when the user
-  // dismisses it.
-  static Task<void> setTunPermission();
-  static Task<void> clearTunPermission();
+  // dismisses it. Cancelling `cancellable` (the caller went away) closes
+  // the prompt and raises a cancelled error.
+  Task<void> setTunPermission(GCancellable* cancellable = nullptr);
+  Task<void> clearTunPermission();
 
   // Process-wide state other parts read.
-  static int inboundPort();
+  int inboundPort() const;
   // "127.0.0.1:<port>" of the Clash API.
-  static std::string clashApiAddress();
+  std::string clashApiAddress() const;
   // The Clash API port: the integer after the last ":" of the address, 12440
   // when that does not parse.
-  static int clashApiPort();
+  int clashApiPort() const;
   // The Clash API's secret for the running core: random for every start, so
   // no other local user can steer the core. Empty before the first start.
-  static std::string clashApiSecret();
-  static bool tunEnabled();
+  std::string clashApiSecret() const;
+  bool tunEnabled() const;
   // The home screen shows the new TUN state while it switches.
-  static void setTunEnabled(bool enabled);
+  void setTunEnabled(bool enabled);
   // Run after a successful restartCore; the home screen installs and clears it.
-  static void setOnCoreRestarted(std::function<void()> callback);
+  void setOnCoreRestarted(std::function<void()> callback);
 
-  static Task<void> _startWithFixedPorts(NodeList nodes, int inbound, int clash);
+  Task<void> _startWithFixedPorts(NodeList nodes, int inbound, int clash);
   // The first port from `start` on (twenty tried) that 127.0.0.1 can listen
   // on; `start` itself when none can.
   static int _findFreePort(int start);
   // Ends cores left running by this or an earlier run of the program, found
   // by their command line.
-  static Task<void> _killOrphanedDesktopProcesses();
+  Task<void> _killOrphanedDesktopProcesses();
   // Deletes the core's cache database and its companions; never raises.
-  static void _clearCacheFile();
+  void _clearCacheFile();
   // The key "config.json" is encrypted with: random per installation, kept
   // in the secret store, fetched once per run.
-  static Task<std::string> _getConfigKey();
+  Task<std::string> _getConfigKey();
+
+  // The process-wide state: tests reset it between cases.
+  SingboxState& state() { return state_; }
+
+ private:
+  Task<LaunchResult> launchOnce(std::string core, std::string plain);
+  Task<void> removePlainConfigLater(std::string plain);
+  Task<std::string> buildConfiguration(NodeList nodes, int inbound, int clash, bool tun);
+
+  Preferences& preferences_;
+  SecretStore& secrets_;
+  SingboxState state_;
+  SingboxClashApi clash_{*this};
+  TrafficMonitor traffic_{clash_};
+  // Last: ends before the members its coroutines touch.
+  Lifetime lifetime_;
 };
 
 }  // namespace app

@@ -1,6 +1,6 @@
 #pragma once
-// The core service's process-wide state. Only SingboxService's own files
-// touch it; everything else reads it through SingboxService.
+// The core service's state. Only SingboxService's own files touch it;
+// everything else reads it through SingboxService.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,8 +15,6 @@ inline constexpr int kFirstInboundPort = 12450;
 inline constexpr int kDefaultClashApiPort = 12440;
 
 struct SingboxState {
-  static SingboxState& instance();
-
   // The running core started by this service; null when none runs.
   std::shared_ptr<CoreProcess> currentProcess;
   int inboundPort = kFirstInboundPort;

@@ -84,10 +84,10 @@ std::string firstCharacters(std::string_view text, std::size_t count) {
 
 }  // namespace
 
-Task<NodeList> SingboxSubscription::fetchNodes(std::string subscribeUrl, std::string uuid,
+Task<NodeList> SingboxSubscription::fetchNodes(HttpClient panel, std::string subscribeUrl, std::string uuid,
                                                NodeLayout layout) {
   try {
-    Task<NodeList> fetchingNative = _fetchNativeNodes(std::move(uuid), layout);
+    Task<NodeList> fetchingNative = _fetchNativeNodes(std::move(panel), std::move(uuid), layout);
     NodeList native = co_await fetchingNative;
     if (!native.empty()) {
       appLogger.debug("[节点获取] 原生接口返回 " + std::to_string(native.size()) + " 个节点");
@@ -101,8 +101,8 @@ Task<NodeList> SingboxSubscription::fetchNodes(std::string subscribeUrl, std::st
   co_return co_await downloading;
 }
 
-Task<NodeList> SingboxSubscription::_fetchNativeNodes(std::string uuid, NodeLayout layout) {
-  Task<HttpResponse> asking = apiClient().get("user/server/fetch");
+Task<NodeList> SingboxSubscription::_fetchNativeNodes(HttpClient panel, std::string uuid, NodeLayout layout) {
+  Task<HttpResponse> asking = panel.get("user/server/fetch");
   const HttpResponse response = co_await asking;
   nlohmann::json body = response.json.value_or(nlohmann::json());
   if (!response.json) {

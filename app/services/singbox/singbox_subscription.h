@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/runtime/task.h"
+#include "app/services/http/http_client.h"
 #include "app/services/singbox/node_record.h"
 #include "app/services/singbox/protocols/node_layout.h"
 
@@ -17,9 +18,9 @@ namespace app {
 
 class SingboxSubscription {
  public:
-  // The panel's server list when it yields nodes, else the download. Raises
-  // only when the download fails.
-  static Task<NodeList> fetchNodes(std::string subscribeUrl, std::string uuid,
+  // The panel's server list (asked through `panel`) when it yields nodes,
+  // else the download. Raises only when the download fails.
+  static Task<NodeList> fetchNodes(HttpClient panel, std::string subscribeUrl, std::string uuid,
                                    NodeLayout layout = nodeLayoutFromConfig());
   // Raises "订阅地址为空" for an empty URL and the HTTP client's error for a
   // failed download.
@@ -30,7 +31,7 @@ class SingboxSubscription {
   // "user/server/fetch" through the panel client, each node converted to a
   // link and parsed; nodes that do not convert or parse are logged and left
   // out.
-  static Task<NodeList> _fetchNativeNodes(std::string uuid,
+  static Task<NodeList> _fetchNativeNodes(HttpClient panel, std::string uuid,
                                           NodeLayout layout = nodeLayoutFromConfig());
   // Drops the records whose name matches `pattern` (case-sensitive, UTF-8);
   // an empty or invalid pattern keeps them all.

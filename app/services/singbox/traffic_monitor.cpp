@@ -1,52 +1,33 @@
 #include "app/services/singbox/traffic_monitor.h"
 
-#include <memory>
-
 #include "app/services/singbox/singbox_clash_api.h"
 
 namespace app {
-namespace {
 
-struct MonitorState {
-  Observable<TrafficSnapshot> traffic;
-  std::unique_ptr<TrafficSubscription> subscription;
-  std::uint64_t lastSequence = 0;
-};
+TrafficMonitor::TrafficMonitor(SingboxClashApi& clash) : clash_(clash) {}
 
-// Never destroyed: a subscription must not be torn down after the main loop
-// and the socket it holds are gone at exit.
-MonitorState& monitor() {
-  static auto* state = new MonitorState;
-  return *state;
-}
-
-void publishSample(std::int64_t down, std::int64_t up) {
-  MonitorState& state = monitor();
-  state.traffic.set(TrafficSnapshot{.up = up, .down = down, .sequence = ++state.lastSequence});
-}
-
-void onStreamEnded() {
-  MonitorState& state = monitor();
-  state.traffic.set(TrafficSnapshot{});
-  state.subscription.reset();
-}
-
-}  // namespace
+// Dropping the subscription stops its listeners before this object goes.
+TrafficMonitor::~TrafficMonitor() = default;
 
 void TrafficMonitor::start() {
   stop();
-  monitor().subscription = SingboxClashApi::subscribeTraffic(publishSample, onStreamEnded);
+  subscription_ = clash_.subscribeTraffic([this](std::int64_t down, std::int64_t up) { publishSample(down, up); },
+                                          [this] { onStreamEnded(); });
 }
 
 void TrafficMonitor::stop() {
-  MonitorState& state = monitor();
-  state.subscription.reset();
-  SingboxClashApi::closeTraffic();
-  state.traffic.set(TrafficSnapshot{});
+  subscription_.reset();
+  clash_.closeTraffic();
+  traffic_.set(TrafficSnapshot{});
 }
 
-Observable<TrafficSnapshot>& TrafficMonitor::traffic() {
-  return monitor().traffic;
+void TrafficMonitor::publishSample(std::int64_t down, std::int64_t up) {
+  traffic_.set(TrafficSnapshot{.up = up, .down = down, .sequence = ++lastSequence_});
+}
+
+void TrafficMonitor::onStreamEnded() {
+  traffic_.set(TrafficSnapshot{});
+  subscription_.reset();
 }
 
 }  // namespace app

@@ -3,6 +3,7 @@
 // sample; the core service starts it after a connect and stops it with the
 // core.
 #include <cstdint>
+#include <memory>
 
 #include "app/runtime/observable.h"
 
@@ -20,14 +21,31 @@ struct TrafficSnapshot {
   bool operator==(const TrafficSnapshot&) const = default;
 };
 
+class SingboxClashApi;
+class TrafficSubscription;
+
 class TrafficMonitor {
  public:
+  explicit TrafficMonitor(SingboxClashApi& clash);
+  ~TrafficMonitor();
+  TrafficMonitor(const TrafficMonitor&) = delete;
+  TrafficMonitor& operator=(const TrafficMonitor&) = delete;
+
   // Restarts the subscription to the core's traffic stream.
-  static void start();
+  void start();
   // Cancels the subscription, closes the socket without waiting for it and
   // publishes the empty snapshot.
-  static void stop();
-  static Observable<TrafficSnapshot>& traffic();
+  void stop();
+  Observable<TrafficSnapshot>& traffic() { return traffic_; }
+
+ private:
+  void publishSample(std::int64_t down, std::int64_t up);
+  void onStreamEnded();
+
+  SingboxClashApi& clash_;
+  Observable<TrafficSnapshot> traffic_;
+  std::unique_ptr<TrafficSubscription> subscription_;
+  std::uint64_t lastSequence_ = 0;
 };
 
 }  // namespace app

@@ -42,7 +42,7 @@ class LoginScreenTest : public ScreenHarness {
     if (IsSkipped() || HasFatalFailure()) return;
     // A sign-in ends on the dashboard, whose home tab then starts no core.
     removeDemoPlan();
-    showPage(std::make_unique<app::LoginScreen>());
+    showPage(std::make_unique<app::LoginScreen>(services()));
     screen = top<app::LoginScreen>();
   }
 
@@ -135,7 +135,7 @@ TEST_F(LoginScreenTest, SendsTheTrimmedEmailAndThePasswordAsTypedAndNeverLogsThe
 
 struct FailureCase {
   const char* name;
-  std::function<void(demo_panel::DemoPanel&)> arrange;
+  std::function<void(demo_panel::DemoPanel&, app::PanelSession&)> arrange;
   std::string password;
   std::chrono::seconds waitOnClock;  // how long the manual clock moves on
   const char* key;                   // the toast's translation key, or
@@ -156,7 +156,7 @@ class LoginFailureTest : public LoginScreenTest,
 
 TEST_P(LoginFailureTest, LeavesTheUserOnTheFormWithTheReason) {
   const FailureCase& c = GetParam();
-  c.arrange(panel);
+  c.arrange(panel, services().panel());
   fill(demo_panel::kDemoEmail, c.password);
   submit();
   if (c.waitOnClock.count() > 0) {
@@ -170,41 +170,41 @@ TEST_P(LoginFailureTest, LeavesTheUserOnTheFormWithTheReason) {
   EXPECT_EQ(toastCount(), 1u);
   EXPECT_TRUE(submitButton().get_sensitive());
   EXPECT_EQ(top<app::LoginScreen>(), screen);
-  EXPECT_EQ(app::AuthTokenStore::instance().held(), std::nullopt);
+  EXPECT_EQ(services().panel().tokens().held(), std::nullopt);
   EXPECT_TRUE(logHas(std::string("[Auth] login failed: ") + c.logged));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LoginFailureTest,
     ::testing::Values(
-        FailureCase{"wrongPassword", [](auto&) {}, "not-the-password", 0s, nullptr,
+        FailureCase{"wrongPassword", [](auto&, auto&) {}, "not-the-password", 0s, nullptr,
                     "邮箱或密码错误", ""},
         FailureCase{"timeout",
-                    [](auto& p) { p.options().faults[kLoginPath] = {.neverAnswers = true}; },
+                    [](auto& p, auto&) { p.options().faults[kLoginPath] = {.neverAnswers = true}; },
                     "demo123456", 10s, "network.timeout", nullptr, ""},
         FailureCase{"unreachable",
-                    [](auto&) { app::_setupApiClient("http://127.0.0.1:9", app::PanelSettings{}); },
+                    [](auto&, auto& session) { session._setupApiClient("http://127.0.0.1:9", app::PanelSettings{}); },
                     "demo123456", 0s, "network.unreachable", nullptr, ""},
         FailureCase{"neitherKey",
-                    [](auto& p) {
+                    [](auto& p, auto&) {
                       answerLoginWith(p, {{"data", {{"is_admin", 0}}}});
                     },
                     "demo123456", 0s, "auth.login_check_credentials", nullptr,
                     "服务端未返回有效的 auth_data"},
         // An empty auth_data is not a missing one: the token is not consulted.
         FailureCase{"emptyAuthData",
-                    [](auto& p) {
+                    [](auto& p, auto&) {
                       answerLoginWith(p, {{"data", {{"auth_data", ""}, {"token", "t0k3n"}}}});
                     },
                     "demo123456", 0s, "auth.login_check_credentials", nullptr,
                     "服务端未返回有效的 auth_data"},
         FailureCase{"numericAuthData",
-                    [](auto& p) {
+                    [](auto& p, auto&) {
                       answerLoginWith(p, {{"data", {{"auth_data", 12345}}}});
                     },
                     "demo123456", 0s, "auth.login_check_credentials", nullptr, ""},
         FailureCase{"dataNotAnObject",
-                    [](auto& p) {
+                    [](auto& p, auto&) {
                       answerLoginWith(p, {{"data", "t0k3n"}});
                     },
                     "demo123456", 0s, "auth.login_check_credentials", nullptr, ""}),
@@ -248,7 +248,7 @@ TEST_P(LeavingTest, AnAnswerAfterTheScreenIsGoneChangesNothingOnScreen) {
 
   const bool signsIn = std::string(GetParam().password) == demo_panel::kDemoPassword;
   ASSERT_TRUE(pumpUntil([&] {
-    return signsIn ? app::AuthTokenStore::instance().held().has_value()
+    return signsIn ? services().panel().tokens().held().has_value()
                    : logHas("[Auth] login failed: ");
   })) << "the answer never arrived";
   pumpFor(300ms);
@@ -278,7 +278,7 @@ TEST_P(SignInTest, StoresTheSessionAndReplacesItselfWithTheDashboard) {
   ASSERT_TRUE(pumpUntil([&] { return top<app::DashboardScreen>() != nullptr; }))
       << "never reached the dashboard";
   EXPECT_EQ(shell().navigator().depth(), 1u) << "the sign-in screen left the stack";
-  const std::optional<std::string> stored = runToEnd(app::getAuthToken());
+  const std::optional<std::string> stored = runToEnd(services().panel().getAuthToken());
   ASSERT_TRUE(stored.has_value());
   EXPECT_EQ(panel.state().sessions.count(*stored), 1u) << "a session the panel issued";
   if (GetParam().panelWithholdsAuthData) {

@@ -29,10 +29,10 @@ class DashboardTest : public ScreenHarness {
     // Without a plan the home tab loads the subscription but starts no core.
     removeDemoPlan();
     signInDemoAccount();
-    showPage(std::make_unique<DashboardScreen>());
+    showPage(std::make_unique<DashboardScreen>(services()));
     dashboard = top<DashboardScreen>();
     home = &dashboard->homePage().state();
-    ASSERT_TRUE(pumpUntil([&] { return home->_subscribe.has_value(); }))
+    ASSERT_TRUE(pumpUntil([&] { return home->engine().subscription().has_value(); }))
         << "the home tab's first load never ended";
     ASSERT_EQ(subscriptionLoads(), 1);
   }
@@ -54,26 +54,24 @@ class DashboardTest : public ScreenHarness {
 TEST_F(DashboardTest, TappingTheSelectedTabAgainRefreshesNothing) {
   // Long enough that coming back to home would reload.
   advance(301s);
-  const auto lastRefresh = home->_lastRefresh;
   tapTab(DashboardScreen::kHome);
   pumpFor(200ms);
   EXPECT_EQ(dashboard->selectedIndex(), DashboardScreen::kHome);
   EXPECT_EQ(subscriptionLoads(), 1);
-  EXPECT_EQ(home->_lastRefresh, lastRefresh);
-  EXPECT_FALSE(home->_noticePaused);
+  EXPECT_FALSE(home->noticePaused());
 }
 
 TEST_F(DashboardTest, LeavingForAnyOtherTabPausesTheNoticeCarousel) {
   tapTab(DashboardScreen::kSettings);
   EXPECT_EQ(dashboard->selectedIndex(), DashboardScreen::kSettings);
-  EXPECT_TRUE(home->_noticePaused);
+  EXPECT_TRUE(home->noticePaused());
 
   // Resumed meanwhile: moving on from settings to plans pauses it again,
   // though home was not the tab the user left.
   home->resumeCarousel();
   tapTab(DashboardScreen::kPlans);
   EXPECT_EQ(dashboard->selectedIndex(), DashboardScreen::kPlans);
-  EXPECT_TRUE(home->_noticePaused);
+  EXPECT_TRUE(home->noticePaused());
   EXPECT_EQ(subscriptionLoads(), 1) << "leaving home reloads nothing";
 }
 
@@ -87,11 +85,11 @@ class ReturnHomeTest : public DashboardTest, public ::testing::WithParamInterfac
 
 TEST_P(ReturnHomeTest, ReloadsOnlyWhenTheLastLoadIsFiveMinutesOldAndAlwaysResumesTheCarousel) {
   tapTab(DashboardScreen::kPlans);
-  ASSERT_TRUE(home->_noticePaused);
+  ASSERT_TRUE(home->noticePaused());
   advance(GetParam().away);
   tapTab(DashboardScreen::kHome);
   EXPECT_EQ(dashboard->selectedIndex(), DashboardScreen::kHome);
-  EXPECT_FALSE(home->_noticePaused);
+  EXPECT_FALSE(home->noticePaused());
   EXPECT_TRUE(pumpUntil([&] { return subscriptionLoads() == GetParam().loadsAfter; }));
   pumpFor(200ms);
   EXPECT_EQ(subscriptionLoads(), GetParam().loadsAfter);
@@ -109,7 +107,7 @@ TEST_F(DashboardTest, OpenPlansFromHomeOnlySwitchesTheTab) {
   EXPECT_TRUE(dashboard->tabBar().cell(DashboardScreen::kPlans).selected());
   EXPECT_FALSE(dashboard->tabBar().cell(DashboardScreen::kHome).selected());
   EXPECT_TRUE(dashboard->purchasePage().get_mapped());
-  EXPECT_FALSE(home->_noticePaused) << "the steps of a tap are not run";
+  EXPECT_FALSE(home->noticePaused()) << "the steps of a tap are not run";
 }
 
 TEST_F(DashboardTest, PagesAreBuiltOnceAndOnlyTheSelectedOneIsShown) {

@@ -13,6 +13,7 @@
 #include "app/config/config.h"
 #include "app/services/crypto_helper.h"
 #include "tests/services/log/log_capture.h"
+#include "tests/services/panel/session_test.h"
 #include "tests/services/panel/ring_lines.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/run_task.h"
@@ -68,9 +69,9 @@ std::size_t probesReceived(demo_panel::DemoPanel& panel) {
       [](const demo_panel::ReceivedRequest& r) { return r.path == "guest/comm/config"; }));
 }
 
-class DiscoveryTest : public test_services::LogCapture {
+class DiscoveryTest : public test_services::SessionTest {
  protected:
-  std::optional<std::string> discover() { return runToEnd(initApi(settings_)); }
+  std::optional<std::string> discover() { return runToEnd(initApi(session_, settings_)); }
 
   // Nothing configured: each test adds its sources.
   DiscoverySettings settings_;
@@ -94,7 +95,7 @@ TEST_F(DiscoveryTest, FastestOfThreeWorkingPanelsWinsEvenWhenListedLast) {
   EXPECT_EQ(probesReceived(*slow), 1u);
 
   // The shared client now talks to the winner.
-  runToEnd(apiClient().get("guest/comm/config"));
+  runToEnd(session_.client().get("guest/comm/config"));
   EXPECT_EQ(probesReceived(*fast), 2u);
   EXPECT_EQ(probesReceived(*slowest), 1u);
 }
@@ -301,7 +302,7 @@ TEST_F(DiscoveryTest, NoSourcesAndNoFallbackSendsNoRequest) {
   LoopbackServer doh;
   settings_.resolvers = {doh.url("/dns-query")};
   settings_.dnsApiList = " , ";
-  Task<std::optional<std::string>> discovery = initApi(settings_);
+  Task<std::optional<std::string>> discovery = initApi(session_, settings_);
   // Finished without the loop running: it never waited for an answer.
   ASSERT_TRUE(discovery.done());
   EXPECT_EQ(testing_support::resultOf(discovery), std::nullopt);

@@ -15,6 +15,7 @@
 #include "app/services/auth_token_store.h"
 #include "app/services/crypto_helper.h"
 #include "tests/services/log/log_capture.h"
+#include "tests/services/panel/session_test.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/run_task.h"
 #include "tests/support/self_signed_certificate.h"
@@ -36,18 +37,8 @@ using testing_support::ServedRequest;
 constexpr char kSecret[] = "session passphrase";
 constexpr char kFallbackKey[] = "network.operation_failed";
 
-// Every test starts and ends without a sign-in token.
-class PanelSessionTest : public test_services::LogCapture {
+class PanelSessionTest : public test_services::SessionTest {
  protected:
-  void SetUp() override {
-    LogCapture::SetUp();
-    runToEnd(clearAuthToken());
-  }
-  void TearDown() override {
-    runToEnd(clearAuthToken());
-    LogCapture::TearDown();
-  }
-
   std::unique_ptr<demo_panel::DemoPanel> startPanel(demo_panel::DemoPanelOptions options = {}) {
     auto panel = std::make_unique<demo_panel::DemoPanel>(std::move(options));
     panel->start();
@@ -55,8 +46,8 @@ class PanelSessionTest : public test_services::LogCapture {
   }
 
   // Signs in to the active panel as the demo account; the session credential.
-  static std::string signIn() {
-    const HttpResponse answer = runToEnd(apiClient().post(
+  std::string signIn() {
+    const HttpResponse answer = runToEnd(session_.client().post(
         "passport/auth/login",
         {{"email", demo_panel::kDemoEmail}, {"password", demo_panel::kDemoPassword}}));
     return extractData(answer).value().at("auth_data").get<std::string>();
@@ -74,8 +65,8 @@ class ApiPrefixTest : public PanelSessionTest, public ::testing::WithParamInterf
 TEST_P(ApiPrefixTest, PathsSitUnderTheNormalisedPrefix) {
   LoopbackServer panel;
   panel.fallback([](const ServedRequest&) { return jsonReply(R"({"data":{}})"); });
-  _setupApiClient(panel.url(), PanelSettings{.apiPrefix = GetParam().configured});
-  runToEnd(apiClient().get("user/info"));
+  session_._setupApiClient(panel.url(), PanelSettings{.apiPrefix = GetParam().configured});
+  runToEnd(session_.client().get("user/info"));
   ASSERT_EQ(panel.received().size(), 1u);
   EXPECT_EQ(panel.received()[0].path, GetParam().requestPath);
 }
@@ -92,8 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PanelSessionTest, UserAgentNamesProductVersionAndKernel) {
   LoopbackServer panel;
   panel.fallback([](const ServedRequest&) { return jsonReply("{}"); });
-  _setupApiClient(panel.url(), PanelSettings{});
-  runToEnd(apiClient().get("user/info"));
+  session_._setupApiClient(panel.url(), PanelSettings{});
+  runToEnd(session_.client().get("user/info"));
   const std::string product = config("ua").value_or("OrvaneClient") + "/v" + appVersion();
   EXPECT_TRUE(
       std::regex_match(panel.received().at(0).header("user-agent"),
@@ -116,29 +107,29 @@ TEST(OsVersionTest, TakesTheFirstVersionNumber) {
 
 TEST_F(PanelSessionTest, CheckLoginWithoutTokenSendsNothing) {
   auto panel = startPanel();
-  _setupApiClient(panel->siteAddress(), PanelSettings{});
-  EXPECT_FALSE(runToEnd(checkLogin()));
+  session_._setupApiClient(panel->siteAddress(), PanelSettings{});
+  EXPECT_FALSE(runToEnd(session_.checkLogin()));
   EXPECT_TRUE(panel->received().empty());
 }
 
 TEST_F(PanelSessionTest, AcceptedTokenIsSentVerbatim) {
   auto panel = startPanel();
-  _setupApiClient(panel->siteAddress(), PanelSettings{});
+  session_._setupApiClient(panel->siteAddress(), PanelSettings{});
   const std::string credential = signIn();
-  runToEnd(saveAuthToken(credential));
-  EXPECT_TRUE(runToEnd(checkLogin()));
+  runToEnd(session_.saveAuthToken(credential));
+  EXPECT_TRUE(runToEnd(session_.checkLogin()));
   EXPECT_EQ(panel->received().back().path, "user/info");
   EXPECT_EQ(panel->received().back().authorization, credential);
 }
 
 TEST_F(PanelSessionTest, RejectedTokenGivesFalseAndStaysStored) {
   auto panel = startPanel();
-  _setupApiClient(panel->siteAddress(), PanelSettings{});
-  runToEnd(saveAuthToken("expired-session"));
-  EXPECT_FALSE(runToEnd(checkLogin()));
+  session_._setupApiClient(panel->siteAddress(), PanelSettings{});
+  runToEnd(session_.saveAuthToken("expired-session"));
+  EXPECT_FALSE(runToEnd(session_.checkLogin()));
   ASSERT_EQ(panel->received().size(), 1u);
   EXPECT_EQ(panel->received()[0].authorization, "expired-session");
-  EXPECT_EQ(runToEnd(getAuthToken()), "expired-session");
+  EXPECT_EQ(runToEnd(session_.getAuthToken()), "expired-session");
   SecretStore fresh;
   const std::optional<std::string> kept = runToEnd(fresh.lookup(AuthTokenStore::kKey));
   if (!fresh.memoryOnly()) EXPECT_EQ(kept, "expired-session");
@@ -146,12 +137,12 @@ TEST_F(PanelSessionTest, RejectedTokenGivesFalseAndStaysStored) {
 
 TEST_F(PanelSessionTest, LogoutForgetsTheTokenWithoutTellingThePanel) {
   auto panel = startPanel();
-  _setupApiClient(panel->siteAddress(), PanelSettings{});
-  runToEnd(saveAuthToken(signIn()));
+  session_._setupApiClient(panel->siteAddress(), PanelSettings{});
+  runToEnd(session_.saveAuthToken(signIn()));
   const std::size_t before = panel->received().size();
-  runToEnd(logout());
-  EXPECT_EQ(runToEnd(getAuthToken()), std::nullopt);
-  EXPECT_FALSE(runToEnd(checkLogin()));
+  runToEnd(session_.logout());
+  EXPECT_EQ(runToEnd(session_.getAuthToken()), std::nullopt);
+  EXPECT_FALSE(runToEnd(session_.checkLogin()));
   EXPECT_EQ(panel->received().size(), before);
 }
 
@@ -160,7 +151,7 @@ class EncryptedSessionTest : public PanelSessionTest {
   void SetUp() override {
     PanelSessionTest::SetUp();
     panel_ = startPanel({.passphrase = kSecret});
-    _setupApiClient(panel_->siteAddress(), PanelSettings{.apiSecret = kSecret, .apiEncrypt = true});
+    session_._setupApiClient(panel_->siteAddress(), PanelSettings{.apiSecret = kSecret, .apiEncrypt = true});
   }
   std::unique_ptr<demo_panel::DemoPanel> panel_;
 };
@@ -176,8 +167,8 @@ TEST_F(EncryptedSessionTest, PostBodyTravelsAsEncryptedTextAndTheAnswerIsDecrypt
 }
 
 TEST_F(EncryptedSessionTest, GetSendsNoBodyAndAPlainQuery) {
-  runToEnd(saveAuthToken(signIn()));
-  const HttpResponse answer = runToEnd(apiClient().get("user/info", {{"note", "plain 文字"}}));
+  runToEnd(session_.saveAuthToken(signIn()));
+  const HttpResponse answer = runToEnd(session_.client().get("user/info", {{"note", "plain 文字"}}));
   const demo_panel::ReceivedRequest& sent = panel_->received().back();
   EXPECT_EQ(sent.body, "");
   EXPECT_EQ(sent.query.at("note"), "plain 文字");
@@ -186,7 +177,7 @@ TEST_F(EncryptedSessionTest, GetSendsNoBodyAndAPlainQuery) {
 
 TEST_F(EncryptedSessionTest, UnencryptedErrorPagePassesThrough) {
   panel_->options().faults["guest/comm/config"] = {.malformed = true};
-  const HttpResponse answer = runToEnd(apiClient().get("guest/comm/config"));
+  const HttpResponse answer = runToEnd(session_.client().get("guest/comm/config"));
   EXPECT_NE(answer.text.find("502 Bad Gateway"), std::string::npos);
   EXPECT_FALSE(answer.json.has_value());
   EXPECT_EQ(extractData(answer), std::nullopt);
@@ -195,7 +186,7 @@ TEST_F(EncryptedSessionTest, UnencryptedErrorPagePassesThrough) {
 TEST_F(EncryptedSessionTest, EncryptedFailureMessageIsShown) {
   panel_->options().faults["user/plan/fetch"] = {.status = 400, .message = "套餐不存在"};
   try {
-    runToEnd(apiClient().get("user/plan/fetch"));
+    runToEnd(session_.client().get("user/plan/fetch"));
     FAIL() << "the request succeeded";
   } catch (const HttpError& error) {
     EXPECT_EQ(extractErrorMessage(error, kFallbackKey), "套餐不存在");
@@ -285,10 +276,10 @@ TEST_P(PanelCertificateTest, TokenGoesToUnverifiedCertificatesOnlyAtIpLiterals) 
       testing_support::makeSelfSignedCertificate(), g_object_unref);
   LoopbackServer panel(certificate.get());
   panel.fallback([](const ServedRequest&) { return jsonReply(R"({"data":{}})"); });
-  runToEnd(saveAuthToken("session-token"));
-  _setupApiClient("https://" + GetParam().host + ":" + std::to_string(panel.port()),
+  runToEnd(session_.saveAuthToken("session-token"));
+  session_._setupApiClient("https://" + GetParam().host + ":" + std::to_string(panel.port()),
                   PanelSettings{.apiSecret = kSecret, .apiEncrypt = true});
-  EXPECT_EQ(runToEnd(checkLogin()), GetParam().reachesPanel);
+  EXPECT_EQ(runToEnd(session_.checkLogin()), GetParam().reachesPanel);
   EXPECT_EQ(panel.received().size(), GetParam().reachesPanel ? 1u : 0u);
 }
 

@@ -9,7 +9,9 @@
 
 #include "app/services/crypto_helper.h"
 #include "app/services/request.h"
+#include "tests/services/connection/demo_session.h"
 #include "tests/services/log/log_capture.h"
+#include "tests/services/panel/session_test.h"
 #include "tests/services/panel/ring_lines.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/run_task.h"
@@ -36,21 +38,13 @@ std::size_t versionRequests(const demo_panel::DemoPanel& panel) {
 }
 
 // A signed-in session on a demo panel, and a server for custom documents.
-class UpdateCheckerTest : public test_services::LogCapture {
+class UpdateCheckerTest : public test_services::SessionTest {
  protected:
   void SetUp() override {
-    LogCapture::SetUp();
+    SessionTest::SetUp();
     panel_->start();
-    _setupApiClient(panel_->siteAddress(), PanelSettings{});
-    const HttpResponse login = runToEnd(apiClient().post(
-        "passport/auth/login",
-        {{"email", demo_panel::kDemoEmail}, {"password", demo_panel::kDemoPassword}}));
-    runToEnd(saveAuthToken(extractData(login).value().at("auth_data").get<std::string>()));
-    panel_->clearReceived();
-  }
-  void TearDown() override {
-    runToEnd(clearAuthToken());
-    LogCapture::TearDown();
+    session_._setupApiClient(panel_->siteAddress(), PanelSettings{});
+    test_services::signInDemoAccount(*panel_, session_);
   }
 
   std::unique_ptr<demo_panel::DemoPanel> panel_ = std::make_unique<demo_panel::DemoPanel>();
@@ -79,7 +73,7 @@ TEST_P(ManualCheckTest, EndsWithTheRightNotice) {
     documents_.route("/update.json", *c.customDocument);
     source.updateUrl = documents_.url("/update.json");
   }
-  const UpdateNotice notice = runToEnd(UpdateChecker::manualCheck(source));
+  const UpdateNotice notice = runToEnd(UpdateChecker::manualCheck(session_.client(), source));
   EXPECT_EQ(notice.kind, c.kind);
   EXPECT_EQ(notice.key, c.key);
   EXPECT_EQ(versionRequests(*panel_), c.versionRequests);
@@ -149,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(UpdateCheckerTest, FailedManualCheckIsLogged) {
   panel_->options().faults = {{"user/getSubscribe", kServerError}};
-  runToEnd(UpdateChecker::manualCheck(UpdateSource{}));
+  runToEnd(UpdateChecker::manualCheck(session_.client(), UpdateSource{}));
   EXPECT_EQ(ringLinesWith("[UpdateChecker] manual check failed: ").size(), 1u);
 }
 
@@ -189,13 +183,6 @@ INSTANTIATE_TEST_SUITE_P(
                       DocumentCase{"notFound", jsonReply(kDocument, 404), kSecret, false}),
     [](const auto& info) { return info.param.name; });
 
-// The silent check is once per process, so this is the only test that runs it.
-TEST_F(UpdateCheckerTest, SilentCheckRunsOncePerProcess) {
-  const std::string token = panel_->demoAccount().token;
-  runToEnd(UpdateChecker::check(token, UpdateSource{}));
-  runToEnd(UpdateChecker::check(token, UpdateSource{}));
-  EXPECT_EQ(versionRequests(*panel_), 1u);
-}
 
 }  // namespace
 }  // namespace app

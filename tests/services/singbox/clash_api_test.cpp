@@ -75,11 +75,11 @@ class TestUrlServer {
   LoopbackServer server_;
 };
 
-class ClashApiCoreTest : public test_services::LogCapture {
+class ClashApiCoreTest : public test_services::CoreServiceTest {
  protected:
   void SetUp() override {
     LogCapture::SetUp();
-    core_ = std::make_unique<StandinClashCore>(secret_);
+    core_ = std::make_unique<StandinClashCore>(service_.state(), secret_);
   }
   void TearDown() override {
     core_.reset();
@@ -97,9 +97,9 @@ class SwitchNodeTest : public ClashApiCoreTest,
 
 TEST_P(SwitchNodeTest, SelectorNowShowsTheTag) {
   const std::string tag = GetParam();
-  runToEnd(SingboxClashApi::switchNode(tag));
+  runToEnd(api().switchNode(tag));
 
-  EXPECT_EQ(runToEnd(SingboxClashApi::fetchGroupNow(kSelector)), tag);
+  EXPECT_EQ(runToEnd(api().fetchGroupNow(kSelector)), tag);
   EXPECT_TRUE(loggedAt(LogLevel::debug,
                        "[SingboxClashApi] switchNode: \"" + tag + "\", clashApi=" + address()));
   EXPECT_TRUE(loggedAt(LogLevel::debug, "[SingboxClashApi] switchNode completed"));
@@ -116,15 +116,15 @@ class LatencyTest : public ClashApiCoreTest, public ::testing::WithParamInterfac
 TEST_P(LatencyTest, MeasuredDelayBecomesTheCachedOne) {
   const std::string tag = GetParam();
   TestUrlServer testUrl;
-  EXPECT_EQ(runToEnd(SingboxClashApi::fetchNodeCachedLatency(tag)), std::nullopt);
+  EXPECT_EQ(runToEnd(api().fetchNodeCachedLatency(tag)), std::nullopt);
 
   const std::optional<std::int64_t> delay =
-      runToEnd(SingboxClashApi::measureNodeLatencyViaClashApi(tag, 5s, testUrl.url()));
+      runToEnd(api().measureNodeLatencyViaClashApi(tag, 5s, testUrl.url()));
 
   ASSERT_TRUE(delay.has_value());
   EXPECT_GE(*delay, 1);
   EXPECT_EQ(testUrl.hits(), 1u);
-  EXPECT_EQ(runToEnd(SingboxClashApi::fetchNodeCachedLatency(tag)), delay);
+  EXPECT_EQ(runToEnd(api().fetchNodeCachedLatency(tag)), delay);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tags, LatencyTest, ::testing::Values(kHongKongNode, kSlashNode, kOddNode));
@@ -132,25 +132,25 @@ INSTANTIATE_TEST_SUITE_P(Tags, LatencyTest, ::testing::Values(kHongKongNode, kSl
 TEST_F(ClashApiCoreTest, FailedTestHidesTheEarlierCachedDelay) {
   TestUrlServer testUrl;
   ASSERT_TRUE(
-      runToEnd(SingboxClashApi::measureNodeLatencyViaClashApi(kSlashNode, 5s, testUrl.url())));
+      runToEnd(api().measureNodeLatencyViaClashApi(kSlashNode, 5s, testUrl.url())));
   const std::string unreachable =
       "http://127.0.0.1:" + std::to_string(testing_support::refusingLoopbackPort()) +
       "/generate_204";
 
-  EXPECT_EQ(runToEnd(SingboxClashApi::measureNodeLatencyViaClashApi(kSlashNode, 5s, unreachable)),
+  EXPECT_EQ(runToEnd(api().measureNodeLatencyViaClashApi(kSlashNode, 5s, unreachable)),
             std::nullopt);
   // The core keeps the failure as a delay of 0, which is no latency.
-  EXPECT_EQ(runToEnd(SingboxClashApi::fetchNodeCachedLatency(kSlashNode)), std::nullopt);
+  EXPECT_EQ(runToEnd(api().fetchNodeCachedLatency(kSlashNode)), std::nullopt);
   EXPECT_FALSE(ringLinesWith("[ClashAPI] measureNodeLatencyViaClashApi(" + std::string(kSlashNode) +
                              ") failed: ")
                    .empty());
 }
 
 TEST_F(ClashApiCoreTest, UnknownMemberIsRefused) {
-  runToEnd(SingboxClashApi::switchNode(kHongKongNode));
+  runToEnd(api().switchNode(kHongKongNode));
 
-  EXPECT_EQ(failureKindOf(SingboxClashApi::switchNode("不存在的节点")), HttpError::Kind::badStatus);
-  EXPECT_EQ(runToEnd(SingboxClashApi::fetchGroupNow(kSelector)), kHongKongNode);
+  EXPECT_EQ(failureKindOf(api().switchNode("不存在的节点")), HttpError::Kind::badStatus);
+  EXPECT_EQ(runToEnd(api().fetchGroupNow(kSelector)), kHongKongNode);
   EXPECT_TRUE(loggedAt(LogLevel::error, "[ClashAPI] PUT http://" + address() + "/proxies/" +
                                             kEncodedSelector + " FAILED: "));
   EXPECT_EQ(ringLinesWith("switchNode completed").size(), 1u);
@@ -158,26 +158,26 @@ TEST_F(ClashApiCoreTest, UnknownMemberIsRefused) {
 
 TEST_F(ClashApiCoreTest, ModeRoundTrip) {
   for (const std::string mode : {"global", "rule"}) {
-    runToEnd(SingboxClashApi::setClashMode(mode));
-    const std::optional<json> config = runToEnd(SingboxClashApi::fetchClashConfig());
+    runToEnd(api().setClashMode(mode));
+    const std::optional<json> config = runToEnd(api().fetchClashConfig());
     ASSERT_TRUE(config.has_value());
     EXPECT_EQ(config->value("mode", ""), mode);
   }
 }
 
 TEST_F(ClashApiCoreTest, RefusedModeRaisesWithoutLogging) {
-  runToEnd(SingboxClashApi::setClashMode("global"));
+  runToEnd(api().setClashMode("global"));
 
-  EXPECT_EQ(failureKindOf(SingboxClashApi::setClashMode("direct")), HttpError::Kind::badStatus);
-  EXPECT_EQ(runToEnd(SingboxClashApi::fetchClashConfig())->value("mode", ""), "global");
+  EXPECT_EQ(failureKindOf(api().setClashMode("direct")), HttpError::Kind::badStatus);
+  EXPECT_EQ(runToEnd(api().fetchClashConfig())->value("mode", ""), "global");
   EXPECT_TRUE(ringLinesWith("PATCH").empty());
 }
 
 TEST_F(ClashApiCoreTest, GroupInfoListsTheMembers) {
-  const std::optional<json> info = runToEnd(SingboxClashApi::fetchGroupInfo(kAutoGroup));
+  const std::optional<json> info = runToEnd(api().fetchGroupInfo(kAutoGroup));
   ASSERT_TRUE(info.has_value());
   EXPECT_EQ(info->value("all", json()), json({kHongKongNode, kSlashNode, kOddNode}));
-  EXPECT_EQ(runToEnd(SingboxClashApi::fetchGroupInfo("no such group")), std::nullopt);
+  EXPECT_EQ(runToEnd(api().fetchGroupInfo("no such group")), std::nullopt);
   EXPECT_FALSE(ringLinesWith("[ClashAPI] fetchGroupInfo(no such group) failed: ").empty());
 }
 
@@ -185,14 +185,14 @@ class WrongSecretTest : public ClashApiCoreTest,
                         public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(WrongSecretTest, CoreAnswersNothing) {
-  SingboxState::instance().clashApiSecret = GetParam();
+  service_.state().clashApiSecret = GetParam();
   TestUrlServer testUrl;
 
-  EXPECT_EQ(runToEnd(SingboxClashApi::fetchClashConfig()), std::nullopt);
-  EXPECT_EQ(runToEnd(SingboxClashApi::fetchGroupNow(kSelector)), std::nullopt);
-  EXPECT_EQ(runToEnd(SingboxClashApi::measureNodeLatencyViaClashApi(kSlashNode, 5s, testUrl.url())),
+  EXPECT_EQ(runToEnd(api().fetchClashConfig()), std::nullopt);
+  EXPECT_EQ(runToEnd(api().fetchGroupNow(kSelector)), std::nullopt);
+  EXPECT_EQ(runToEnd(api().measureNodeLatencyViaClashApi(kSlashNode, 5s, testUrl.url())),
             std::nullopt);
-  EXPECT_EQ(failureKindOf(SingboxClashApi::switchNode(kHongKongNode)), HttpError::Kind::badStatus);
+  EXPECT_EQ(failureKindOf(api().switchNode(kHongKongNode)), HttpError::Kind::badStatus);
   EXPECT_EQ(testUrl.hits(), 0u);
   EXPECT_TRUE(loggedAt(LogLevel::error,
                        "[ClashAPI] GET http://" + address() + "/configs FAILED: HTTP status 401"));
@@ -206,29 +206,29 @@ INSTANTIATE_TEST_SUITE_P(Secrets, WrongSecretTest, ::testing::Values("wrong-secr
                            return std::string(*info.param ? "wrong" : "none");
                          });
 
-class ClashApiWithoutCoreTest : public test_services::LogCapture {};
+class ClashApiWithoutCoreTest : public test_services::CoreServiceTest {};
 
 TEST_F(ClashApiWithoutCoreTest, SwitchNodeRaisesConnectionRefused) {
   const std::string address =
       "127.0.0.1:" + std::to_string(testing_support::refusingLoopbackPort());
-  ClashApiTarget target(address, "");
+  ClashApiTarget target(service_.state(), address, "");
 
-  EXPECT_EQ(failureKindOf(SingboxClashApi::switchNode(kHongKongNode)),
+  EXPECT_EQ(failureKindOf(api().switchNode(kHongKongNode)),
             HttpError::Kind::connectionFailed);
   EXPECT_TRUE(loggedAt(LogLevel::error, "[ClashAPI] PUT http://" + address + "/proxies/" +
                                             kEncodedSelector + " FAILED: "));
   EXPECT_TRUE(ringLinesWith("switchNode completed").empty());
-  EXPECT_EQ(runToEnd(SingboxClashApi::fetchClashConfig()), std::nullopt);
+  EXPECT_EQ(runToEnd(api().fetchClashConfig()), std::nullopt);
   EXPECT_FALSE(ringLinesWith("[ClashAPI] fetchClashConfig failed: ").empty());
 }
 
 // A stand-in for the core whose answers the test writes itself.
-class FakeCoreTest : public test_services::LogCapture {
+class FakeCoreTest : public test_services::CoreServiceTest {
  protected:
   void pointAt(const std::string& secret) {
     target_.reset();  // restores the state before the next target saves it
     target_ =
-        std::make_unique<ClashApiTarget>("127.0.0.1:" + std::to_string(server_.port()), secret);
+        std::make_unique<ClashApiTarget>(service_.state(), "127.0.0.1:" + std::to_string(server_.port()), secret);
   }
   void answerEverything(ServedReply reply) {
     server_.fallback([reply](const ServedRequest&) { return reply; });
@@ -260,20 +260,20 @@ class AnswerTest : public FakeCoreTest, public ::testing::WithParamInterface<Ans
   json readOnce() {
     switch (GetParam().read) {
       case Read::groupNow: {
-        const auto now = runToEnd(SingboxClashApi::fetchGroupNow(kSelector));
+        const auto now = runToEnd(api().fetchGroupNow(kSelector));
         return now ? json(*now) : json();
       }
       case Read::cachedLatency: {
-        const auto delay = runToEnd(SingboxClashApi::fetchNodeCachedLatency(kHongKongNode));
+        const auto delay = runToEnd(api().fetchNodeCachedLatency(kHongKongNode));
         return delay ? json(*delay) : json();
       }
       case Read::delay: {
         const auto delay = runToEnd(
-            SingboxClashApi::measureNodeLatencyViaClashApi(kHongKongNode, 5s, "http://t.example/"));
+            api().measureNodeLatencyViaClashApi(kHongKongNode, 5s, "http://t.example/"));
         return delay ? json(*delay) : json();
       }
       case Read::config:
-        return runToEnd(SingboxClashApi::fetchClashConfig()).value_or(json());
+        return runToEnd(api().fetchClashConfig()).value_or(json());
     }
     return json();
   }
@@ -317,7 +317,7 @@ TEST_F(FakeCoreTest, SwitchNodePutsTheTagAsJson) {
   pointAt("");
   answerEverything(ServedReply{.status = 204, .body = ""});
 
-  runToEnd(SingboxClashApi::switchNode(kSlashNode));
+  runToEnd(api().switchNode(kSlashNode));
 
   ASSERT_EQ(server_.received().size(), 1u);
   const ServedRequest& put = server_.received().front();
@@ -332,7 +332,7 @@ TEST_F(FakeCoreTest, DelayTestAsksWithTimeoutAndUrl) {
   answerEverything(answer(R"({"delay": 9})"));
   const std::string testUrl = "http://test.example/generate_204?a=1&b=2";
 
-  runToEnd(SingboxClashApi::measureNodeLatencyViaClashApi(kOddNode, 2500ms, testUrl));
+  runToEnd(api().measureNodeLatencyViaClashApi(kOddNode, 2500ms, testUrl));
 
   ASSERT_EQ(server_.received().size(), 1u);
   const ServedRequest& get = server_.received().front();
@@ -345,8 +345,8 @@ TEST_F(FakeCoreTest, AuthorizationOnlyWithASecret) {
   answerEverything(answer("{}"));
   for (const std::string secret : {"", "per-start-secret"}) {
     pointAt(secret);
-    runToEnd(SingboxClashApi::fetchClashConfig());
-    runToEnd(SingboxClashApi::setClashMode("rule"));
+    runToEnd(api().fetchClashConfig());
+    runToEnd(api().setClashMode("rule"));
   }
 
   ASSERT_EQ(server_.received().size(), 4u);
@@ -364,7 +364,7 @@ TEST_F(FakeCoreTest, SlowCoreGivesNothingEvenWithALongerTimeout) {
   answerEverything(ServedReply{.neverAnswers = true});
 
   Task<std::optional<std::int64_t>> measuring =
-      SingboxClashApi::measureNodeLatencyViaClashApi(kHongKongNode, 5s, "http://t.example/");
+      api().measureNodeLatencyViaClashApi(kHongKongNode, 5s, "http://t.example/");
   ASSERT_TRUE(testing_support::pumpUntil([&] { return server_.received().size() == 1; }));
   testing_support::pumpFor(100ms);
   clock.advance(2999ms);

@@ -26,7 +26,9 @@
 #include "app/services/singbox/singbox_binary.h"
 #include "app/services/singbox/singbox_config_builder.h"
 #include "app/services/singbox/singbox_state.h"
+#include "tests/services/connection/demo_session.h"
 #include "tests/services/log/log_capture.h"
+#include "tests/services/singbox/standin_clash_core.h"
 #include "tests/services/panel/ring_lines.h"
 #include "tests/support/loop.h"
 #include "tests/support/loopback_server.h"
@@ -56,14 +58,6 @@ std::string inSupport(const std::string& name) {
   return supportDirectory() + "/" + name;
 }
 
-void copyFile(const std::string& from, const std::string& to) {
-  std::ifstream in(from, std::ios::binary);
-  std::ofstream out(to, std::ios::binary | std::ios::trunc);
-  out << in.rdbuf();
-  out.close();
-  g_chmod(to.c_str(), 0755);
-}
-
 // A listening socket on 127.0.0.1:port for the test's lifetime; none when the
 // port is busy already (which holds it just as well).
 class PortHolder {
@@ -89,14 +83,14 @@ class PortHolder {
 };
 
 // The selector's members as the running core reports them.
-std::vector<std::string> selectorMembers() {
+std::vector<std::string> selectorMembers(const SingboxService& service_) {
   HttpClientOptions options;
   options.connectTimeout = 3s;
   options.receiveTimeout = 3s;
-  options.headers = {{"Authorization", "Bearer " + SingboxService::clashApiSecret()}};
+  options.headers = {{"Authorization", "Bearer " + service_.clashApiSecret()}};
   HttpClient client(std::move(options));
   const HttpResponse response = runToEnd(client.get(
-      "http://" + SingboxService::clashApiAddress() + "/group/%E8%8A%82%E7%82%B9%E9%80%89%E6%8B%A9"));
+      "http://" + service_.clashApiAddress() + "/group/%E8%8A%82%E7%82%B9%E9%80%89%E6%8B%A9"));
   std::vector<std::string> members;
   for (const json& member : response.json.value_or(json()).value("all", json::array())) {
     members.push_back(member.get<std::string>());
@@ -104,31 +98,23 @@ std::vector<std::string> selectorMembers() {
   return members;
 }
 
-class SingboxServiceTest : public test_services::LogCapture {
+class SingboxServiceTest : public test_services::CoreServiceTest {
  protected:
   void SetUp() override {
     LogCapture::SetUp();
-    runToEnd(SingboxService::stop());
-    // Clean-ups a previous test scheduled may still be pending: the counter
-    // carries on, so none of them can take this test's file for its own.
-    const unsigned generation = SingboxState::instance().cleanupGeneration;
-    SingboxState::instance() = SingboxState{};
-    SingboxState::instance().cleanupGeneration = generation;
+    runToEnd(service_.stop());
     for (const char* name : {"config.json", "config.json.tmp", "cache.db"}) g_unlink(inSupport(name).c_str());
-    copyFile(STANDIN_CORE_PATH, SingboxBinary::_binaryPath());
-    for (const char* ruleSet : {"geoip-cn.srs", "geosite-cn.srs"}) {
-      std::ofstream(inSupport(ruleSet)) << "rule set";
-    }
+    test_services::installStandinCore();
   }
   void TearDown() override {
-    runToEnd(SingboxService::stop());
+    runToEnd(service_.stop());
     for (const char* variable : kSwitches) g_unsetenv(variable);
     LogCapture::TearDown();
   }
 
-  static std::string startFailure() {
+  std::string startFailure() {
     try {
-      runToEnd(SingboxService::connectWithNodes(kNodes, false));
+      runToEnd(service_.connectWithNodes(kNodes, false));
     } catch (const AppError& error) {
       return error.what();
     }
@@ -142,12 +128,12 @@ class SingboxServiceTest : public test_services::LogCapture {
 TEST_F(SingboxServiceTest, PortsSkipThoseTakenAndTheCoreAnswersOnThem) {
   PortHolder first(12450);
   PortHolder second(12451);
-  runToEnd(SingboxService::connectWithNodes(kNodes, false));
-  EXPECT_TRUE(SingboxService::isRunning());
-  EXPECT_EQ(SingboxService::inboundPort(), 12452);
-  EXPECT_EQ(SingboxService::clashApiAddress(), "127.0.0.1:" + std::to_string(SingboxService::clashApiPort()));
-  EXPECT_FALSE(SingboxService::clashApiSecret().empty());
-  EXPECT_EQ(selectorMembers(), (std::vector<std::string>{"自动选择（推荐）", "香港优选", "香港 01", "Tokyo"}));
+  runToEnd(service_.connectWithNodes(kNodes, false));
+  EXPECT_TRUE(service_.isRunning());
+  EXPECT_EQ(service_.inboundPort(), 12452);
+  EXPECT_EQ(service_.clashApiAddress(), "127.0.0.1:" + std::to_string(service_.clashApiPort()));
+  EXPECT_FALSE(service_.clashApiSecret().empty());
+  EXPECT_EQ(selectorMembers(service_), (std::vector<std::string>{"自动选择（推荐）", "香港优选", "香港 01", "Tokyo"}));
 }
 
 TEST_F(SingboxServiceTest, TrafficFlowsThroughTheMixedInboundAndRuleSetsRefreshThroughIt) {
@@ -155,16 +141,16 @@ TEST_F(SingboxServiceTest, TrafficFlowsThroughTheMixedInboundAndRuleSetsRefreshT
   site.route("/page", testing_support::ServedReply{.contentType = "text/plain", .body = "through the core"});
   site.route("/SagerNet/sing-geoip/rule-set/geoip-cn.srs",
              testing_support::ServedReply{.contentType = "application/octet-stream", .body = "fresh geoip"});
-  runToEnd(SingboxService::connectWithNodes(kNodes, false));
+  runToEnd(service_.connectWithNodes(kNodes, false));
 
   HttpClientOptions options;
-  options.proxyUrl = "http://127.0.0.1:" + std::to_string(SingboxService::inboundPort());
+  options.proxyUrl = "http://127.0.0.1:" + std::to_string(service_.inboundPort());
   options.responseType = ResponseType::text;
   HttpClient viaCore(std::move(options));
   EXPECT_EQ(runToEnd(viaCore.get(site.url("/page"))).text, "through the core");
 
   // geosite answers 404 here: that file keeps what it had.
-  runToEnd(SingboxBinary::updateRuleSetsViaProxy(SingboxService::inboundPort(), site.url()));
+  runToEnd(SingboxBinary::updateRuleSetsViaProxy(service_.inboundPort(), site.url()));
   EXPECT_EQ(runToEnd(readWholeFile(inSupport("geoip-cn.srs"))), "fresh geoip");
   EXPECT_EQ(runToEnd(readWholeFile(inSupport("geosite-cn.srs"))), "rule set");
   EXPECT_EQ(ringLinesWith("[SingboxBinary] updated rule-set: geoip-cn.srs (11 bytes)").size(), 1u);
@@ -179,7 +165,7 @@ TEST_F(SingboxServiceTest, FreePortSearchGivesUpAfterTwentyAndReturnsTheStart) {
 }
 
 TEST_F(SingboxServiceTest, ConfigurationIsEncryptedOnDiskAndThePlainCopyIsPrivateAndShortLived) {
-  runToEnd(SingboxService::connectWithNodes(kNodes, false));
+  runToEnd(service_.connectWithNodes(kNodes, false));
   const std::string plain = inSupport("config.json.tmp");
   struct stat info {};
   ASSERT_EQ(g_stat(plain.c_str(), &info), 0);
@@ -188,7 +174,7 @@ TEST_F(SingboxServiceTest, ConfigurationIsEncryptedOnDiskAndThePlainCopyIsPrivat
   const std::string sealed = runToEnd(readWholeFile(SingboxBinary::configPath()));
   EXPECT_EQ(sealed.find("节点选择"), std::string::npos);
   EXPECT_EQ(sealed.find("Tokyo"), std::string::npos);
-  const std::string opened = CryptoHelper::decrypt(sealed, runToEnd(SingboxService::_getConfigKey()));
+  const std::string opened = CryptoHelper::decrypt(sealed, runToEnd(service_._getConfigKey()));
   EXPECT_EQ(opened, runToEnd(readWholeFile(plain)));
 
   // The start check took a second; the copy goes three seconds after the write.
@@ -197,9 +183,9 @@ TEST_F(SingboxServiceTest, ConfigurationIsEncryptedOnDiskAndThePlainCopyIsPrivat
 
 TEST_F(SingboxServiceTest, OnlyTheNewestStartsCleanUpRemovesThePlainFile) {
   const std::string plain = inSupport("config.json.tmp");
-  runToEnd(SingboxService::connectWithNodes(kNodes, false));
-  runToEnd(SingboxService::stop());
-  runToEnd(SingboxService::connectWithNodes(kNodes, false));
+  runToEnd(service_.connectWithNodes(kNodes, false));
+  runToEnd(service_.stop());
+  runToEnd(service_.connectWithNodes(kNodes, false));
   const auto secondWrite = std::chrono::steady_clock::now() - 1s;  // before its start check
   // The first start's clean-up is due now, but the second start owns the file.
   pumpFor(1500ms);
@@ -211,7 +197,7 @@ TEST_F(SingboxServiceTest, OnlyTheNewestStartsCleanUpRemovesThePlainFile) {
 TEST_F(SingboxServiceTest, AConfigurationErrorIsNotRetriedAndItsLastLineIsShown) {
   g_setenv("STANDIN_CORE_FAIL", "WARN first\nFATAL[0000] decode config: unknown outbound type\n\n", TRUE);
   EXPECT_EQ(startFailure(), tr("singbox.start_failed_detail", "FATAL[0000] decode config: unknown outbound type"));
-  EXPECT_FALSE(SingboxService::isRunning());
+  EXPECT_FALSE(service_.isRunning());
   EXPECT_TRUE(ringLinesWith("suspected cache.db issue").empty());
 }
 
@@ -223,9 +209,9 @@ TEST_F(SingboxServiceTest, ALockedCacheDatabaseIsClearedAndTheStartRetriedOnce) 
   ASSERT_GE(fd, 0);
   ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
 
-  runToEnd(SingboxService::connectWithNodes(kNodes, false));
+  runToEnd(service_.connectWithNodes(kNodes, false));
   close(fd);
-  EXPECT_TRUE(SingboxService::isRunning());
+  EXPECT_TRUE(service_.isRunning());
   EXPECT_EQ(ringLinesWith("[SingboxService] suspected cache.db issue on Linux, clearing and retrying").size(), 1u);
   EXPECT_EQ(ringLinesWith("[SingboxService] removed stale cache.db").size(), 1u);
   EXPECT_EQ(ringLinesWith("[SingboxService] recovered after cache.db cleanup (linux)").size(), 1u);
@@ -233,18 +219,18 @@ TEST_F(SingboxServiceTest, ALockedCacheDatabaseIsClearedAndTheStartRetriedOnce) 
 
 TEST_F(SingboxServiceTest, ACoreAliveAfterOneSecondCountsAsStartedAndItsLaterExitIsNoticed) {
   g_setenv("STANDIN_CORE_EXIT_AFTER", "2", TRUE);
-  runToEnd(SingboxService::connectWithNodes(kNodes, false));
-  EXPECT_TRUE(SingboxService::isRunning());
-  EXPECT_TRUE(pumpUntil([] { return !SingboxService::isRunning(); }, 3s));
+  runToEnd(service_.connectWithNodes(kNodes, false));
+  EXPECT_TRUE(service_.isRunning());
+  EXPECT_TRUE(pumpUntil([this] { return !service_.isRunning(); }, 3s));
 }
 
 TEST_F(SingboxServiceTest, StopKillsACoreThatIgnoresTheInterrupt) {
   g_setenv("STANDIN_CORE_IGNORE_SIGINT", "1", TRUE);
-  runToEnd(SingboxService::connectWithNodes(kNodes, false));
+  runToEnd(service_.connectWithNodes(kNodes, false));
   const auto before = std::chrono::steady_clock::now();
-  runToEnd(SingboxService::stop());
+  runToEnd(service_.stop());
   EXPECT_GE(std::chrono::steady_clock::now() - before, 3s);
-  EXPECT_FALSE(SingboxService::isRunning());
+  EXPECT_FALSE(service_.isRunning());
   const std::string pattern = SingboxBinary::resolveRunnableBinaryPath() + " run";
   EXPECT_NE(runToEnd(runCommand({"pgrep", "-f", pattern})).exitCode, 0);
 }
@@ -265,28 +251,28 @@ TEST_F(SingboxServiceTest, StopEndsACoreLeftRunningByAnEarlierRun) {
   ASSERT_NE(orphan, nullptr);
   pumpFor(300ms);
 
-  runToEnd(SingboxService::stop());
+  runToEnd(service_.stop());
   EXPECT_TRUE(pumpUntil([&] { return g_subprocess_get_identifier(orphan) == nullptr; }, 3s));
   g_object_unref(orphan);
   g_unlink(config.c_str());
 }
 
 TEST_F(SingboxServiceTest, ReloadAppliesANewNodeListToTheRunningCore) {
-  runToEnd(SingboxService::connectWithNodes(kNodes, false));
+  runToEnd(service_.connectWithNodes(kNodes, false));
   NodeList more = kNodes;
   more.push_back(trojanNode("Osaka", 20003));
-  runToEnd(SingboxService::reloadWithNodes(more, false));
-  EXPECT_TRUE(SingboxService::isRunning());
-  EXPECT_EQ(selectorMembers(),
+  runToEnd(service_.reloadWithNodes(more, false));
+  EXPECT_TRUE(service_.isRunning());
+  EXPECT_EQ(selectorMembers(service_),
             (std::vector<std::string>{"自动选择（推荐）", "香港优选", "香港 01", "Tokyo", "Osaka"}));
 }
 
 TEST_F(SingboxServiceTest, ReloadAndRestartNeedAnEarlierStart) {
-  EXPECT_FALSE(runToEnd(SingboxService::restartCore()));
-  runToEnd(SingboxService::connectWithNodes(kNodes, false));
-  runToEnd(SingboxService::stop());
+  EXPECT_FALSE(runToEnd(service_.restartCore()));
+  runToEnd(service_.connectWithNodes(kNodes, false));
+  runToEnd(service_.stop());
   try {
-    runToEnd(SingboxService::reloadWithNodes(kNodes, false));
+    runToEnd(service_.reloadWithNodes(kNodes, false));
     ADD_FAILURE() << "a reload after stop must fail";
   } catch (const AppError& error) {
     EXPECT_EQ(error.what(), tr("singbox.reload_no_config"));
@@ -294,16 +280,16 @@ TEST_F(SingboxServiceTest, ReloadAndRestartNeedAnEarlierStart) {
 }
 
 TEST_F(SingboxServiceTest, RestartKeepsThePortsAndTellsTheHomeScreen) {
-  runToEnd(SingboxService::connectWithNodes(kNodes, false));
-  const int inbound = SingboxService::inboundPort();
-  const std::string clash = SingboxService::clashApiAddress();
+  runToEnd(service_.connectWithNodes(kNodes, false));
+  const int inbound = service_.inboundPort();
+  const std::string clash = service_.clashApiAddress();
   int restarted = 0;
-  SingboxService::setOnCoreRestarted([&] { ++restarted; });
-  EXPECT_TRUE(runToEnd(SingboxService::restartCore()));
-  SingboxService::setOnCoreRestarted(nullptr);
-  EXPECT_TRUE(SingboxService::isRunning());
-  EXPECT_EQ(SingboxService::inboundPort(), inbound);
-  EXPECT_EQ(SingboxService::clashApiAddress(), clash);
+  service_.setOnCoreRestarted([&] { ++restarted; });
+  EXPECT_TRUE(runToEnd(service_.restartCore()));
+  service_.setOnCoreRestarted(nullptr);
+  EXPECT_TRUE(service_.isRunning());
+  EXPECT_EQ(service_.inboundPort(), inbound);
+  EXPECT_EQ(service_.clashApiAddress(), clash);
   EXPECT_EQ(restarted, 1);
 }
 
@@ -345,7 +331,7 @@ TEST_P(TunPermissionTest, TellsACancelledPromptFromOtherFailures) {
   std::string message;
   bool cancelled = false;
   try {
-    runToEnd(SingboxService::setTunPermission());
+    runToEnd(service_.setTunPermission());
   } catch (const TunAuthorisationCancelled& error) {
     cancelled = true;
     message = error.what();
@@ -359,7 +345,7 @@ TEST_P(TunPermissionTest, TellsACancelledPromptFromOtherFailures) {
   }
   EXPECT_EQ(cancelled, c.outcome == PromptCase::cancelled);
   // Removing the capabilities never fails, whatever the prompt does.
-  EXPECT_NO_THROW(runToEnd(SingboxService::clearTunPermission()));
+  EXPECT_NO_THROW(runToEnd(service_.clearTunPermission()));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -93,19 +93,19 @@ bool clashApiAnswers(int port, const std::string& secret) {
 
 }  // namespace
 
-ClashApiTarget::ClashApiTarget(const std::string& address, const std::string& secret) {
-  app::SingboxState& state = app::SingboxState::instance();
-  savedAddress_ = std::exchange(state.clashApiAddress, address);
-  savedSecret_ = std::exchange(state.clashApiSecret, secret);
+ClashApiTarget::ClashApiTarget(app::SingboxState& state, const std::string& address, const std::string& secret)
+    : state_(state) {
+  savedAddress_ = std::exchange(state_.clashApiAddress, address);
+  savedSecret_ = std::exchange(state_.clashApiSecret, secret);
 }
 
 ClashApiTarget::~ClashApiTarget() {
-  app::SingboxState& state = app::SingboxState::instance();
-  state.clashApiAddress = savedAddress_;
-  state.clashApiSecret = savedSecret_;
+  state_.clashApiAddress = savedAddress_;
+  state_.clashApiSecret = savedSecret_;
 }
 
-StandinClashCore::StandinClashCore(std::string secret) : secret_(std::move(secret)) {
+StandinClashCore::StandinClashCore(app::SingboxState& state, std::string secret)
+    : state_(state), secret_(std::move(secret)) {
   gchar* dir = g_dir_make_tmp("clash-api-XXXXXX", nullptr);
   if (dir == nullptr) throw std::runtime_error("cannot make a temporary directory");
   dir_ = dir;
@@ -136,7 +136,7 @@ StandinClashCore::StandinClashCore(std::string secret) : secret_(std::move(secre
     throw std::runtime_error("the stand-in core's Clash API does not answer");
   }
 
-  target_ = std::make_unique<ClashApiTarget>("127.0.0.1:" + std::to_string(clashApiPort_), secret_);
+  target_ = std::make_unique<ClashApiTarget>(state_, "127.0.0.1:" + std::to_string(clashApiPort_), secret_);
 }
 
 StandinClashCore::~StandinClashCore() {

@@ -2,12 +2,17 @@
 // The stand-in core as the Clash API client meets it: a child process with a
 // small document (the selector "节点选择" over the automatic group and three
 // nodes whose tags need encoding in paths, a mixed inbound, the Clash API
-// with a secret) on free loopback ports. While it runs, the core service's
-// state points at its Clash API, as after a connect.
+// with a secret) on free loopback ports. While it runs, the given core
+// service's state points at its Clash API, as after a connect.
 #include <gio/gio.h>
 
 #include <memory>
 #include <string>
+
+#include "app/platform/preferences.h"
+#include "app/platform/secret_store.h"
+#include "app/services/singbox/singbox_service.h"
+#include "tests/services/log/log_capture.h"
 
 namespace test_services {
 
@@ -15,16 +20,25 @@ inline constexpr const char* kHongKongNode = "🇭🇰 香港 01";
 inline constexpr const char* kSlashNode = "a/b 节点";
 inline constexpr const char* kOddNode = "HK #2 ?x=1 100%";
 
-// Points the core service's Clash API address and secret elsewhere for the
+// A test with a core service of its own, over the process's preferences and
+// secret store.
+class CoreServiceTest : public LogCapture {
+ protected:
+  app::SingboxService service_{app::Preferences::instance(), app::SecretStore::instance()};
+  app::SingboxClashApi& api() { return service_.clashApi(); }
+};
+
+// Points a core service's Clash API address and secret elsewhere for the
 // object's lifetime.
 class ClashApiTarget {
  public:
-  ClashApiTarget(const std::string& address, const std::string& secret);
+  ClashApiTarget(app::SingboxState& state, const std::string& address, const std::string& secret);
   ~ClashApiTarget();
   ClashApiTarget(const ClashApiTarget&) = delete;
   ClashApiTarget& operator=(const ClashApiTarget&) = delete;
 
  private:
+  app::SingboxState& state_;
   std::string savedAddress_;
   std::string savedSecret_;
 };
@@ -33,7 +47,7 @@ class StandinClashCore {
  public:
   // Starts the core and waits until its Clash API answers; the test fails
   // (and this throws) when it does not within a few seconds.
-  explicit StandinClashCore(std::string secret);
+  StandinClashCore(app::SingboxState& state, std::string secret);
   ~StandinClashCore();
   StandinClashCore(const StandinClashCore&) = delete;
   StandinClashCore& operator=(const StandinClashCore&) = delete;
@@ -44,6 +58,7 @@ class StandinClashCore {
   void kill();
 
  private:
+  app::SingboxState& state_;
   std::string dir_;
   int clashApiPort_ = 0;
   int mixedPort_ = 0;

@@ -10,7 +10,9 @@
 #include "app/services/http/http_error.h"
 #include "app/services/request.h"
 #include "app/services/singbox/singbox_subscription.h"
+#include "tests/services/connection/demo_session.h"
 #include "tests/services/log/log_capture.h"
+#include "tests/services/panel/session_test.h"
 #include "tests/services/panel/ring_lines.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/run_task.h"
@@ -48,26 +50,14 @@ std::vector<std::string> connectionsOf(const NodeList& nodes) {
   return connections;
 }
 
-class SubscriptionFetchTest : public test_services::LogCapture {
+class SubscriptionFetchTest : public test_services::SessionTest {
  protected:
-  void SetUp() override {
-    LogCapture::SetUp();
-    runToEnd(clearAuthToken());
-  }
-  void TearDown() override {
-    runToEnd(clearAuthToken());
-    LogCapture::TearDown();
-  }
-
   // A panel of this kind with the demo account signed in.
   void startSignedIn(demo_panel::PanelKind kind) {
     panel_ = std::make_unique<demo_panel::DemoPanel>(demo_panel::DemoPanelOptions{.kind = kind});
     panel_->start();
-    _setupApiClient(panel_->siteAddress(), PanelSettings{});
-    const HttpResponse answer = runToEnd(apiClient().post(
-        "passport/auth/login",
-        {{"email", demo_panel::kDemoEmail}, {"password", demo_panel::kDemoPassword}}));
-    runToEnd(saveAuthToken(extractData(answer).value().at("auth_data").get<std::string>()));
+    session_._setupApiClient(panel_->siteAddress(), PanelSettings{});
+    test_services::signInDemoAccount(*panel_, session_);
   }
 
   std::string subscribeUrl() {
@@ -105,7 +95,7 @@ class NativeNodesTest : public SubscriptionFetchTest,
 TEST_P(NativeNodesTest, PanelServerListGivesTheSameServersAsTheSubscription) {
   startSignedIn(GetParam().kind);
 
-  const NodeList native = runToEnd(SingboxSubscription::fetchNodes(subscribeUrl(), uuid(),
+  const NodeList native = runToEnd(SingboxSubscription::fetchNodes(session_.client(), subscribeUrl(), uuid(),
                                                                    GetParam().layout));
   EXPECT_FALSE(downloaded());
   EXPECT_EQ(namesOf(native), seededNames());
@@ -141,7 +131,7 @@ TEST_P(NativeFallbackTest, DownloadsTheSubscriptionAndFiltersItsInfoLines) {
     panel_->options().cannedAnswers["user/server/fetch"] = *GetParam().nativeAnswer;
   }
 
-  const NodeList nodes = runToEnd(SingboxSubscription::fetchNodes(subscribeUrl(), uuid()));
+  const NodeList nodes = runToEnd(SingboxSubscription::fetchNodes(session_.client(), subscribeUrl(), uuid()));
   EXPECT_TRUE(downloaded());
   // The subscription starts with three account-information lines that the
   // build's filter removes.
@@ -169,7 +159,7 @@ TEST_F(SubscriptionFetchTest, UnknownAndBrokenPanelNodesAreSkippedWithAWarning) 
              "not a node",
              {{"type", "trojan"}, {"host", "5.6.7.8"}, {"port", 443}, {"name", "Tokyo"}}}}};
 
-  const NodeList nodes = runToEnd(SingboxSubscription::_fetchNativeNodes(uuid()));
+  const NodeList nodes = runToEnd(SingboxSubscription::_fetchNativeNodes(session_.client(), uuid()));
   EXPECT_EQ(namesOf(nodes), std::vector<std::string>{"Tokyo"});
   EXPECT_EQ(ringLinesWith("[节点获取] 跳过无法识别的原生节点: type=wireguard, name=WG").size(), 1u);
 }
@@ -179,9 +169,9 @@ TEST_F(SubscriptionFetchTest, DownloadFailuresReachTheCaller) {
   panel_->options().cannedAnswers["user/server/fetch"] = json{{"data", json::array()}};
   panel_->options().faults["sub"] = demo_panel::Fault{.status = 502, .message = "down"};
 
-  EXPECT_THROW(runToEnd(SingboxSubscription::fetchNodes(subscribeUrl(), uuid())), HttpError);
+  EXPECT_THROW(runToEnd(SingboxSubscription::fetchNodes(session_.client(), subscribeUrl(), uuid())), HttpError);
   try {
-    runToEnd(SingboxSubscription::fetchNodes("  ", uuid()));
+    runToEnd(SingboxSubscription::fetchNodes(session_.client(), "  ", uuid()));
     ADD_FAILURE() << "an empty subscription address must fail";
   } catch (const AppError& error) {
     EXPECT_STREQ(error.what(), "订阅地址为空");

@@ -58,8 +58,8 @@ int openConnectionsTo(int port) {
 // Records every snapshot the monitor publishes.
 class SnapshotLog {
  public:
-  SnapshotLog() {
-    connection_ = TrafficMonitor::traffic().signal_changed().connect(
+  explicit SnapshotLog(TrafficMonitor& monitor) {
+    connection_ = monitor.traffic().signal_changed().connect(
         [this](const TrafficSnapshot& snapshot) { published_.push_back(snapshot); });
   }
   ~SnapshotLog() { connection_.disconnect(); }
@@ -76,14 +76,15 @@ class SnapshotLog {
   std::vector<TrafficSnapshot> published_;
 };
 
-class TrafficMonitorTest : public test_services::LogCapture {
+class TrafficMonitorTest : public test_services::CoreServiceTest {
  protected:
+  TrafficMonitor& monitor() { return service_.trafficMonitor(); }
   void SetUp() override {
     LogCapture::SetUp();
-    core_ = std::make_unique<StandinClashCore>(CryptoHelper::randomHex(16));
+    core_ = std::make_unique<StandinClashCore>(service_.state(), CryptoHelper::randomHex(16));
   }
   void TearDown() override {
-    TrafficMonitor::stop();
+    monitor().stop();
     core_.reset();
     LogCapture::TearDown();
   }
@@ -106,14 +107,14 @@ class TrafficMonitorTest : public test_services::LogCapture {
 };
 
 TEST_F(TrafficMonitorTest, SamplesArriveOnceTrafficFlows) {
-  SnapshotLog log;
-  TrafficMonitor::start();
+  SnapshotLog log(monitor());
+  monitor().start();
   ASSERT_TRUE(pumpUntil([&] { return log.samples() >= 1; }));
 
   sendTrafficThroughCore();
 
-  ASSERT_TRUE(pumpUntil([] { return TrafficMonitor::traffic().get().down >= 64 * 1024; }));
-  EXPECT_GT(TrafficMonitor::traffic().get().up, 0);
+  ASSERT_TRUE(pumpUntil([this] { return monitor().traffic().get().down >= 64 * 1024; }));
+  EXPECT_GT(monitor().traffic().get().up, 0);
   // Every sample is a fresh value, so equal figures still notify.
   for (std::size_t i = 1; i < log.published().size(); ++i) {
     EXPECT_GT(log.published()[i].sequence, log.published()[i - 1].sequence);
@@ -121,13 +122,13 @@ TEST_F(TrafficMonitorTest, SamplesArriveOnceTrafficFlows) {
 }
 
 TEST_F(TrafficMonitorTest, StartingTwiceLeavesOneSocket) {
-  SnapshotLog log;
-  TrafficMonitor::start();
+  SnapshotLog log(monitor());
+  monitor().start();
   ASSERT_TRUE(pumpUntil([&] { return log.samples() >= 1; }));
   ASSERT_EQ(trafficSockets(), 1);
 
-  TrafficMonitor::start();
-  TrafficMonitor::start();
+  monitor().start();
+  monitor().start();
   const std::size_t before = log.samples();
   ASSERT_TRUE(pumpUntil([&] { return log.samples() >= before + 2; }));
 
@@ -137,13 +138,13 @@ TEST_F(TrafficMonitorTest, StartingTwiceLeavesOneSocket) {
 }
 
 TEST_F(TrafficMonitorTest, StopPublishesTheEmptySnapshotAndCloses) {
-  SnapshotLog log;
-  TrafficMonitor::start();
+  SnapshotLog log(monitor());
+  monitor().start();
   ASSERT_TRUE(pumpUntil([&] { return log.samples() >= 1; }));
 
-  TrafficMonitor::stop();
+  monitor().stop();
 
-  EXPECT_TRUE(TrafficMonitor::traffic().get().empty());
+  EXPECT_TRUE(monitor().traffic().get().empty());
   EXPECT_TRUE(pumpUntil([&] { return trafficSockets() == 0; }));
   const std::size_t samplesAtStop = log.samples();
   pumpFor(1500ms);
@@ -151,35 +152,35 @@ TEST_F(TrafficMonitorTest, StopPublishesTheEmptySnapshotAndCloses) {
 }
 
 TEST_F(TrafficMonitorTest, CoreGoneEndsTheStream) {
-  SnapshotLog log;
-  TrafficMonitor::start();
+  SnapshotLog log(monitor());
+  monitor().start();
   ASSERT_TRUE(pumpUntil([&] { return log.samples() >= 1; }));
 
   core_->kill();
 
-  EXPECT_TRUE(pumpUntil([] { return TrafficMonitor::traffic().get().empty(); }));
+  EXPECT_TRUE(pumpUntil([this] { return monitor().traffic().get().empty(); }));
 }
 
 TEST_F(TrafficMonitorTest, WrongSecretIsRefusedQuietly) {
-  SingboxState::instance().clashApiSecret = "wrong-secret";
-  SnapshotLog log;
-  TrafficMonitor::start();
+  service_.state().clashApiSecret = "wrong-secret";
+  SnapshotLog log(monitor());
+  monitor().start();
 
   ASSERT_TRUE(pumpUntil([] { return !ringLinesWith("[ClashAPI] traffic ws error: ").empty(); }));
   EXPECT_EQ(ringLinesWith("[ClashAPI] traffic ws error: "),
             std::vector<std::string>{"🐛 [ClashAPI] traffic ws error: HTTP status 401"});
   pumpFor(1500ms);
   EXPECT_EQ(log.samples(), 0u);
-  EXPECT_TRUE(TrafficMonitor::traffic().get().empty());
+  EXPECT_TRUE(monitor().traffic().get().empty());
 }
 
-class TrafficStreamWithoutCoreTest : public test_services::LogCapture {};
+class TrafficStreamWithoutCoreTest : public test_services::CoreServiceTest {};
 
 TEST_F(TrafficStreamWithoutCoreTest, ConnectionFailureEndsTheStream) {
-  ClashApiTarget target("127.0.0.1:" + std::to_string(testing_support::refusingLoopbackPort()), "");
+  ClashApiTarget target(service_.state(), "127.0.0.1:" + std::to_string(testing_support::refusingLoopbackPort()), "");
   bool ended = false;
   int samples = 0;
-  auto subscription = SingboxClashApi::subscribeTraffic(
+  auto subscription = api().subscribeTraffic(
       [&](std::int64_t, std::int64_t) { ++samples; }, [&] { ended = true; });
 
   EXPECT_TRUE(pumpUntil([&] { return ended; }));
@@ -191,10 +192,10 @@ TEST_F(TrafficStreamWithoutCoreTest, ConnectionFailureEndsTheStream) {
 TEST_F(TrafficStreamWithoutCoreTest, SilentCoreTimesOut) {
   testing_support::ManualClock clock;
   testing_support::SilentTcpServer silent;
-  ClashApiTarget target("127.0.0.1:" + std::to_string(silent.port()), "");
+  ClashApiTarget target(service_.state(), "127.0.0.1:" + std::to_string(silent.port()), "");
   bool ended = false;
   auto subscription =
-      SingboxClashApi::subscribeTraffic([](std::int64_t, std::int64_t) {}, [&] { ended = true; });
+      api().subscribeTraffic([](std::int64_t, std::int64_t) {}, [&] { ended = true; });
   pumpFor(200ms);
   clock.advance(2999ms);
   pumpFor(100ms);
@@ -211,9 +212,9 @@ TEST_F(TrafficStreamWithoutCoreTest, SilentCoreTimesOut) {
 // reported, and the late connection does not stay open.
 TEST_F(TrafficStreamWithoutCoreTest, DroppedWhileConnectingStaysQuiet) {
   testing_support::SilentTcpServer silent;
-  ClashApiTarget target("127.0.0.1:" + std::to_string(silent.port()), "");
+  ClashApiTarget target(service_.state(), "127.0.0.1:" + std::to_string(silent.port()), "");
   bool called = false;
-  auto subscription = SingboxClashApi::subscribeTraffic(
+  auto subscription = api().subscribeTraffic(
       [&](std::int64_t, std::int64_t) { called = true; }, [&] { called = true; });
   pumpFor(100ms);
   subscription.reset();

@@ -10,7 +10,6 @@
 #include "app/screens/dash/home/home_style.h"
 #include "app/screens/dash/home/tablet_subscribe_cards.h"
 #include "app/screens/dash/tab_bar.h"
-#include "app/services/singbox/singbox_service.h"
 
 namespace app {
 
@@ -30,13 +29,13 @@ double HomePageState::scaleFactor(int width, int height) {
 
 WorldMapValues HomePageState::mapValues(double verticalOffset) const {
   WorldMapValues values;
-  if (_ipLocation) {
-    values.latitude = _ipLocation->latitude;
-    values.longitude = _ipLocation->longitude;
-    values.city = _ipLocation->city;
-    values.country = _ipLocation->country;
+  if (const auto& location = engine_.ipLocation()) {
+    values.latitude = location->latitude;
+    values.longitude = location->longitude;
+    values.city = location->city;
+    values.country = location->country;
   }
-  values.connected = _systemProxy || SingboxService::tunEnabled();
+  values.connected = engine_.protecting();
   values.verticalOffset = verticalOffset;
   return values;
 }
@@ -53,28 +52,29 @@ Gtk::Widget* HomePageState::_buildLayout(HomeLayoutKind kind, double s) {
   return _buildPortrait(s);
 }
 
-// A map that follows the state; `radius` rounds a map card's corners.
-static Gtk::Widget* followingMap(HomePageState& state, sigc::signal<void()>& changed, double verticalOffset,
-                                 double radius) {
+// A map that follows the exit location and the switches; `radius` rounds a
+// map card's corners.
+static Gtk::Widget* followingMap(HomePageState& state, double verticalOffset, double radius) {
   auto* map = Gtk::manage(new WorldMapCard(state.mapValues(verticalOffset)));
   map->setCornerRadius(radius);
-  changed.connect(sigc::track_obj([&state, map, verticalOffset] { map->update(state.mapValues(verticalOffset)); },
-                                  *map));
+  auto update = [&state, map, verticalOffset] { map->update(state.mapValues(verticalOffset)); };
+  state.engine().signal_location().connect(sigc::track_obj(update, *map));
+  state.engine().signal_connection().connect(sigc::track_obj(update, *map));
   return map;
 }
 
 Gtk::Widget* HomePageState::_buildWorldMapBackground() {
-  return followingMap(*this, changed_, 0.5, 0);
+  return followingMap(*this, 0.5, 0);
 }
 
 // The carousel, shown only while there are notices.
-static Gtk::Widget* noticesIfAny(HomePageState& state, sigc::signal<void()>& changed, double s) {
+static Gtk::Widget* noticesIfAny(HomePageState& state, double s) {
   Gtk::Widget* carousel = state._buildNoticeCarousel(s);
   carousel->set_margin_bottom(10);
   carousel->set_no_show_all(true);
-  auto follow = [&state, carousel] { carousel->set_visible(!state._notices.empty()); };
+  auto follow = [&state, carousel] { carousel->set_visible(!state.notices().empty()); };
   follow();
-  changed.connect(sigc::track_obj(follow, *carousel));
+  state.signal_notices().connect(sigc::track_obj(follow, *carousel));
   return carousel;
 }
 
@@ -87,7 +87,7 @@ Gtk::Widget* HomePageState::_buildPortrait(double s) {
 
   auto* column = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
   setMargins(*column, scaled(20, s), 10, scaled(20, s), TabBar::kClearance);
-  column->pack_start(*noticesIfAny(*this, changed_, s), Gtk::PACK_SHRINK);
+  column->pack_start(*noticesIfAny(*this, s), Gtk::PACK_SHRINK);
   // The gap pushes the cards to the bottom; the map shows through it.
   column->pack_start(*Gtk::manage(new Gtk::Box()), Gtk::PACK_EXPAND_WIDGET);
   auto* cards = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 10));
@@ -106,8 +106,8 @@ Gtk::Widget* HomePageState::_buildLandscapePhone(double s) {
   setMargins(*columns, scaled(20, s), 10, scaled(20, s), TabBar::kClearance);
 
   auto* left = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
-  left->pack_start(*noticesIfAny(*this, changed_, s), Gtk::PACK_SHRINK);
-  left->pack_start(*followingMap(*this, changed_, 0.1, 16), Gtk::PACK_EXPAND_WIDGET);
+  left->pack_start(*noticesIfAny(*this, s), Gtk::PACK_SHRINK);
+  left->pack_start(*followingMap(*this, 0.1, 16), Gtk::PACK_EXPAND_WIDGET);
 
   auto* right = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 10));
   right->pack_start(*_buildConnectCard(s), Gtk::PACK_SHRINK);
@@ -124,14 +124,14 @@ Gtk::Widget* HomePageState::_buildLandscapeTablet(double s) {
   auto* frame = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
   frame->set_halign(Gtk::ALIGN_FILL);
   setMargins(*frame, scaled(20, s), 10, scaled(20, s), TabBar::kClearance);
-  frame->pack_start(*noticesIfAny(*this, changed_, s), Gtk::PACK_SHRINK);
+  frame->pack_start(*noticesIfAny(*this, s), Gtk::PACK_SHRINK);
 
   // Three fifths and two fifths, 16 apart.
   auto* row = Gtk::manage(new Gtk::Grid());
   row->set_column_homogeneous(true);
   row->set_column_spacing(16);
   auto* left = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 10));
-  left->pack_start(*followingMap(*this, changed_, 0.1, 16), Gtk::PACK_EXPAND_WIDGET);
+  left->pack_start(*followingMap(*this, 0.1, 16), Gtk::PACK_EXPAND_WIDGET);
   left->pack_start(*_buildConnectCard(s), Gtk::PACK_SHRINK);
   left->pack_start(*_buildNodeSelector(s), Gtk::PACK_SHRINK);
   left->set_vexpand(true);

@@ -7,13 +7,11 @@
 namespace app {
 
 Gtk::Widget* HomePageState::_buildNodeSelector(double s) {
-  auto* card = Gtk::manage(new NodeSelectorCard(*this, s));
-  changed_.connect(sigc::track_obj([card] { card->update(); }, *card));
-  return card;
+  return Gtk::manage(new NodeSelectorCard(*this, s));
 }
 
 Task<void> HomePageState::_showNodeSelector() {
-  if (_groupMembers.empty()) co_return;
+  if (engine_.groupMembers().empty()) co_return;
   const auto alive = lifetime_.guard();
   auto build = [this](SheetHandle& handle) -> std::unique_ptr<Gtk::Widget> {
     return std::make_unique<NodeSelectorSheet>(*this, handle);
@@ -21,7 +19,7 @@ Task<void> HomePageState::_showNodeSelector() {
   Task<std::optional<std::string>> picking = showAppBottomSheet<std::string>(page_, build);
   const std::optional<std::string> tag = co_await picking;
   if (!alive || !tag) co_return;
-  Task<void> selecting = _onNodeSelected(*tag);
+  Task<void> selecting = engine_.selectNode(*tag);
   co_await selecting;
 }
 

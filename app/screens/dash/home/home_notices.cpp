@@ -10,7 +10,6 @@ namespace app {
 
 Gtk::Widget* HomePageState::_buildNoticeCarousel(double s) {
   auto* carousel = Gtk::manage(new NoticeCarousel(*this, s));
-  changed_.connect(sigc::track_obj([carousel] { carousel->update(); }, *carousel));
   setNoticeCarousel(&carousel->strip(), [carousel](int index) {
     carousel->animateTo(index, std::chrono::milliseconds(400));
   });
@@ -30,7 +29,7 @@ Task<void> HomePageState::_showNoticeDetail(nlohmann::json notice) {
 
 void HomePageState::_resumeNoticeTimer() {
   noticeResume_.start(std::chrono::seconds(3), [this] {
-    if (shown()) _noticePaused = false;
+    if (shown()) noticePaused_ = false;
   });
 }
 
@@ -39,17 +38,23 @@ void HomePageState::setNoticeCarousel(Gtk::Widget* view, std::function<void(int 
   moveCarousel_ = std::move(moveTo);
 }
 
+void HomePageState::setNoticeIndex(int index) {
+  if (index == noticeIndex_) return;
+  noticeIndex_ = index;
+  noticesChanged_.emit();
+}
+
 void HomePageState::restartNoticeTimer() {
-  _noticeTimer.cancel();
-  if (_notices.size() < 2) return;
-  _noticeTimer.startRepeating(std::chrono::seconds(4), [this] { advanceCarousel(); });
+  noticeTimer_.cancel();
+  if (notices_.size() < 2) return;
+  noticeTimer_.startRepeating(std::chrono::seconds(4), [this] { advanceCarousel(); });
 }
 
 void HomePageState::advanceCarousel() {
-  if (!shown() || _noticePaused || _notices.empty()) return;
+  if (!shown() || noticePaused_ || notices_.empty()) return;
   if (carouselView_ == nullptr || !carouselView_->get_mapped()) return;
-  _noticeIndex = (_noticeIndex + 1) % static_cast<int>(_notices.size());
-  if (moveCarousel_) moveCarousel_(_noticeIndex);
+  noticeIndex_ = (noticeIndex_ + 1) % static_cast<int>(notices_.size());
+  if (moveCarousel_) moveCarousel_(noticeIndex_);
 }
 
 }  // namespace app

@@ -1,10 +1,12 @@
 #include "app/screens/dash/home/home_page.h"
 
+#include "app/services/app_services.h"
+
 namespace app {
 
-HomePage::HomePage(std::function<void()> onOpenPlans)
+HomePage::HomePage(AppServices& services, std::function<void()> onOpenPlans)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
-      state_(std::make_unique<HomePageState>(*this, std::move(onOpenPlans))) {
+      state_(std::make_unique<HomePageState>(*this, services, std::move(onOpenPlans))) {
   get_style_context()->add_class("oc-home");
 }
 

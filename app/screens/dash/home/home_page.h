@@ -12,10 +12,12 @@
 
 namespace app {
 
+class AppServices;
+
 class HomePage : public Gtk::Box {
  public:
   // `onOpenPlans` switches the dashboard to its plans tab.
-  explicit HomePage(std::function<void()> onOpenPlans);
+  HomePage(AppServices& services, std::function<void()> onOpenPlans);
   ~HomePage() override;
 
   HomePageState& state() { return *state_; }

@@ -1,4 +1,4 @@
-// The subscription cards of the home tab and their manual reload.
+// The subscription cards of the home tab.
 #include "app/screens/dash/home/home_page_state.h"
 #include "app/screens/dash/home/subscribe_card.h"
 #include "app/screens/dash/home/tablet_subscribe_cards.h"
@@ -6,25 +6,11 @@
 namespace app {
 
 Gtk::Widget* HomePageState::_buildSubscribeCard(double s) {
-  auto* card = Gtk::manage(new SubscribeCard(*this, s));
-  changed_.connect(sigc::track_obj([card] { card->update(); }, *card));
-  return card;
+  return Gtk::manage(new SubscribeCard(*this, s));
 }
 
 Gtk::Widget* HomePageState::_buildTabletSubscribeCards(double s) {
-  auto* cards = Gtk::manage(new TabletSubscribeCards(*this, s));
-  changed_.connect(sigc::track_obj([cards] { cards->update(); }, *cards));
-  return cards;
-}
-
-Task<void> HomePageState::_manualRefresh() {
-  if (_refreshing) co_return;
-  const auto alive = lifetime_.guard();
-  viewUpdate([&] { _refreshing = true; });
-  Task<void> refreshing = _fetchSubscribe();
-  co_await refreshing;
-  if (!alive) co_return;
-  viewUpdate([&] { _refreshing = false; });
+  return Gtk::manage(new TabletSubscribeCards(*this, s));
 }
 
 }  // namespace app

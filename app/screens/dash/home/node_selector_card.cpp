@@ -1,5 +1,6 @@
 #include "app/screens/dash/home/node_selector_card.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/components/theme/theme.h"
@@ -50,25 +51,48 @@ NodeSelectorCard::NodeSelectorCard(HomePageState& state, double s)
   trailing_.set_no_show_all(true);
   spinner_.set_no_show_all(true);
   Theme::instance().signal_changed().connect(sigc::mem_fun(*this, &NodeSelectorCard::update));
+  ConnectionController& engine = state_.engine();
+  for (auto* signal : {&engine.signal_connection(), &engine.signal_selection(), &engine.signal_subscription()}) {
+    signal->connect(sigc::mem_fun(*this, &NodeSelectorCard::update));
+  }
+  engine.signal_latencies().connect(sigc::mem_fun(*this, &NodeSelectorCard::onLatencies));
+  update();
+}
+
+void NodeSelectorCard::onLatencies(const std::vector<std::string>& tags) {
+  const ConnectionController& engine = state_.engine();
+  const std::string selected = engine.selectedNode().value_or("");
+  // A node's card depends on that node only; a group's on its members too.
+  const bool concerned = tags.empty() || ConnectionController::isGroupTag(selected) ||
+                         std::find(tags.begin(), tags.end(), selected) != tags.end();
+  if (!concerned) return;
+  const auto latency = engine.resolveLatency(selected, engine.latencies(), engine.groupNows());
+  if (latency == shownLatency_ && engine.latencyLoading() == shownLoading_ && !tags.empty()) {
+    // The group's line may still name another current member.
+    const auto now = engine.groupNows().find(selected);
+    if (now == engine.groupNows().end() || main_.get_text() == now->second) return;
+  }
   update();
 }
 
 bool NodeSelectorCard::waiting() const {
-  return state_._coreRunning && state_._groupMembers.empty();
+  return state_.engine().coreRunning() && state_.engine().groupMembers().empty();
 }
 
 void NodeSelectorCard::update() {
+  ++redraws_;
+  const ConnectionController& engine = state_.engine();
   const ColorScheme& scheme = Theme::instance().scheme();
   const bool dark = scheme.dark();
-  const bool running = state_._coreRunning;
+  const bool running = engine.coreRunning();
   const bool isWaiting = waiting();
-  const std::string selected = state_._selectedNode.value_or("");
+  const std::string selected = engine.selectedNode().value_or("");
 
   std::string status;
-  if (state_._subscribe && !state_._subscribe->hasPlan()) {
+  if (engine.subscription() && !engine.subscription()->hasPlan()) {
     status = tr("home.no_subscription");
   } else if (!running) {
-    status = tr(state_._loading ? "home.starting" : "home.preparing");
+    status = tr(engine.loading() ? "home.starting" : "home.preparing");
   } else if (isWaiting) {
     status = tr("home.fetching_nodes");
   } else {
@@ -76,8 +100,8 @@ void NodeSelectorCard::update() {
   }
   // An automatic group shows the member it is using underneath its tag.
   std::optional<std::string> member;
-  if (auto now = state_._groupNows.find(selected);
-      running && !isWaiting && now != state_._groupNows.end() && now->second != selected) {
+  if (auto now = engine.groupNows().find(selected);
+      running && !isWaiting && now != engine.groupNows().end() && now->second != selected) {
     member = now->second;
   }
   upper_.set_text(member ? selected : tr("home.node_line"));
@@ -101,9 +125,10 @@ void NodeSelectorCard::update() {
   if (ready) {
     bars_.show();
     chevron_.show();
-    const auto latency = state_._resolveLatency(selected, state_._latencies, state_._groupNows);
-    bars_.setLatency(latency ? std::optional<int>(static_cast<int>(*latency)) : std::nullopt);
-    bars_.setLoading(state_._latencyLoading);
+    shownLatency_ = engine.resolveLatency(selected, engine.latencies(), engine.groupNows());
+    shownLoading_ = engine.latencyLoading();
+    bars_.setLatency(shownLatency_ ? std::optional<int>(static_cast<int>(*shownLatency_)) : std::nullopt);
+    bars_.setLoading(shownLoading_);
   } else {
     bars_.setLoading(false);
   }

@@ -2,10 +2,14 @@
 // The home tab's node card: which node (or automatic group, and the member
 // it uses) carries the traffic, and how fast it answers. Dimmed and inert
 // until the core runs and its selector group has answered; a tap opens the
-// node picker.
+// node picker. It follows the engine's connection, selection and
+// subscription, and of the latencies only those of the node it shows.
 #include <gtkmm.h>
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "app/components/kit/app_card.h"
 #include "app/components/kit/icon.h"
@@ -22,8 +26,10 @@ class NodeSelectorCard : public Gtk::Box {
  public:
   NodeSelectorCard(HomePageState& state, double s);
 
-  // Redraws from the controller's fields.
+  // Redraws from the engine's state.
   void update();
+  // How often it redrew: a latency answer for another node must not count.
+  int redraws() const { return redraws_; }
 
   // What the card shows, for tests and assistive tools.
   Glib::ustring upperLine() const { return upper_.get_text(); }
@@ -34,8 +40,14 @@ class NodeSelectorCard : public Gtk::Box {
   Pressable& pressable() { return *pressable_; }
 
  private:
+  // Redraws when `tags` change what the card shows.
+  void onLatencies(const std::vector<std::string>& tags);
+
   HomePageState& state_;
   double s_;
+  int redraws_ = 0;
+  std::optional<std::int64_t> shownLatency_;
+  bool shownLoading_ = false;
   Gtk::Box row_{Gtk::ORIENTATION_HORIZONTAL};
   IconBadge badge_;
   Icon globe_;

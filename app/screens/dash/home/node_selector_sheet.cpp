@@ -9,7 +9,6 @@
 #include "app/runtime/when_all.h"
 #include "app/screens/dash/home/home_style.h"
 #include "app/screens/text_style.h"
-#include "app/services/singbox/singbox_clash_api.h"
 
 namespace app {
 
@@ -41,9 +40,9 @@ NodeSelectorSheet::NodeSelectorSheet(HomePageState& state, SheetHandle& handle)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
       state_(state),
       handle_(handle),
-      members_(state._groupMembers),
-      latencies_(state._latencies),
-      groupNows_(state._groupNows),
+      members_(state.engine().groupMembers()),
+      latencies_(state.engine().latencies()),
+      groupNows_(state.engine().groupNows()),
       speedIcon_("speed", 16),
       spinner_(9) {
   get_style_context()->add_class("oc-node-sheet");
@@ -71,11 +70,12 @@ NodeSelectorSheet::NodeSelectorSheet(HomePageState& state, SheetHandle& handle)
     filling_ = Glib::signal_idle().connect(sigc::mem_fun(*this, &NodeSelectorSheet::appendRows));
   }
   // The tick follows the live choice; the rest of the sheet keeps its snapshot.
-  stateChanged_ = state_.signal_changed().connect([this, last = state_._selectedNode]() mutable {
-    if (state_._selectedNode == last) return;
-    last = state_._selectedNode;
-    refreshRows();
-  });
+  stateChanged_ = state_.engine().signal_selection().connect(
+      [this, last = state_.engine().selectedNode()]() mutable {
+        if (state_.engine().selectedNode() == last) return;
+        last = state_.engine().selectedNode();
+        refreshRows();
+      });
   Theme::instance().signal_changed().connect(sigc::track_obj(
       [this] {
         shadow_->setColor(Theme::instance().scheme().sheet());
@@ -209,7 +209,7 @@ bool NodeSelectorSheet::appendRows() {
 
 void NodeSelectorSheet::refreshRow(Row& row) {
   const ColorScheme& scheme = Theme::instance().scheme();
-  const bool selected = state_._selectedNode && *state_._selectedNode == row.tag;
+  const bool selected = state_.engine().selectedNode() == row.tag;
   row.marker.set_visible_child(selected ? "check" : "ring");
   if (selected) {
     setTextStyle(row.name, 14, Pango::WEIGHT_BOLD, scheme.primary);
@@ -221,7 +221,7 @@ void NodeSelectorSheet::refreshRow(Row& row) {
   row.member.set_text(hasMember ? now->second : "");
   row.member.set_visible(hasMember);
   setTextStyle(row.member, 11.5);
-  const auto latency = state_._resolveLatency(row.tag, latencies_, groupNows_);
+  const auto latency = state_.engine().resolveLatency(row.tag, latencies_, groupNows_);
   row.bars.setLatency(latency ? std::optional<int>(static_cast<int>(*latency)) : std::nullopt);
   row.bars.setLoading(testing_);
 }
@@ -253,32 +253,22 @@ Task<void> NodeSelectorSheet::testAll() {
   co_await all;
   if (!sheetAlive || !handle_.open() || !tabAlive) co_return;
 
-  std::vector<std::string> groups;
-  for (const auto& member : members_) {
-    if (HomePageState::_isGroupTag(member)) groups.push_back(member);
-  }
-  std::vector<Task<std::optional<std::string>>> asks;
-  for (const auto& group : groups) asks.push_back(SingboxClashApi::fetchGroupNow(group));
-  Task<std::vector<std::optional<std::string>>> answering = whenAll(std::move(asks));
-  const auto answers = co_await answering;
+  // The automatic groups may have moved to faster members.
+  Task<void> asking = state_.engine().refreshGroupNows();
+  co_await asking;
   if (!sheetAlive || !handle_.open() || !tabAlive) co_return;
-  for (std::size_t i = 0; i < groups.size(); ++i) {
-    if (answers[i] && !answers[i]->empty()) groupNows_[groups[i]] = *answers[i];
-  }
-  HomePageState::GroupNowMap merged = state_._groupNows;
-  for (const auto& [group, member] : groupNows_) merged[group] = member;
-  state_.viewUpdate([&] { state_._groupNows = std::move(merged); });
+  for (const auto& [group, member] : state_.engine().groupNows()) groupNows_[group] = member;
   setTesting(false);
 }
 
 Task<void> NodeSelectorSheet::measure(std::string tag) {
   const auto sheetAlive = lifetime_.guard();
   const auto tabAlive = state_.guard();
-  Task<std::optional<std::int64_t>> measuring = SingboxClashApi::measureNodeLatencyViaClashApi(tag, 5s);
+  if (!tabAlive) co_return;
+  Task<std::optional<std::int64_t>> measuring = state_.engine().testLatency(tag);
   const auto latency = co_await measuring;
   if (!sheetAlive || !handle_.open() || !tabAlive) co_return;
   latencies_[tag] = latency;
-  state_.viewUpdate([&] { state_._latencies = latencies_; });
   if (auto it = rowByTag_.find(tag); it != rowByTag_.end()) refreshRow(*it->second);
 }
 

@@ -100,6 +100,7 @@ NoticeCarousel::NoticeCarousel(HomePageState& state, double s)
         for (auto& page : pages_) page->repaint(s_);
       },
       *this));
+  state_.signal_notices().connect(sigc::mem_fun(*this, &NoticeCarousel::update));
   update();
 }
 
@@ -109,12 +110,12 @@ NoticeCarousel::~NoticeCarousel() {
 }
 
 void NoticeCarousel::update() {
-  if (state_._notices != shown_) rebuild();
-  if (dots_) dots_->setCurrent(state_._noticeIndex);
+  if (state_.notices() != shown_) rebuild();
+  if (dots_) dots_->setCurrent(state_.noticeIndex());
 }
 
 void NoticeCarousel::rebuild() {
-  shown_ = state_._notices;
+  shown_ = state_.notices();
   pages_.clear();
   for (const auto& notice : shown_) {
     auto page = std::make_unique<Page>(state_, notice, s_);
@@ -131,8 +132,8 @@ void NoticeCarousel::rebuild() {
     pack_start(*dots_, Gtk::PACK_SHRINK);
     dots_->show();
   }
-  const int index = std::clamp(state_._noticeIndex, 0, std::max(0, static_cast<int>(pages_.size()) - 1));
-  state_._noticeIndex = index;
+  const int index = std::clamp(state_.noticeIndex(), 0, std::max(0, static_cast<int>(pages_.size()) - 1));
+  state_.setNoticeIndex(index);
   position_ = index;
   if (dots_) dots_->setCurrent(index);
   layoutPages();
@@ -165,8 +166,8 @@ void NoticeCarousel::animateTo(int page, std::chrono::milliseconds duration) {
   to_ = page;
   move_.setValue(0);
   move_.forward(duration);
-  if (page != state_._noticeIndex) {
-    state_.viewUpdate([&] { state_._noticeIndex = page; });
+  if (page != state_.noticeIndex()) {
+    state_.setNoticeIndex(page);
   }
   if (dots_) dots_->setCurrent(page);
 }

@@ -8,7 +8,7 @@ namespace app {
 RefreshSymbol::RefreshSymbol(HomePageState& state, double size)
     : state_(state), icon_("refresh", size), spin_(icon_) {
   spin_.onTick([this](double turn) { icon_.setRotation(turn); });
-  pressable_ = std::make_unique<Pressable>(icon_, [this] { detach(state_._fetchSubscribe()); });
+  pressable_ = std::make_unique<Pressable>(icon_, [this] { detach(state_.engine().refreshSubscription()); });
   // The symbol's own name: the language files have no word for it alone.
   pressable_->setAccessibleName("refresh");
   pack_start(*pressable_, Gtk::PACK_SHRINK);
@@ -19,7 +19,7 @@ RefreshSymbol::RefreshSymbol(HomePageState& state, double size)
 
 void RefreshSymbol::update() {
   icon_.setColor(Theme::instance().scheme().outline);
-  if (state_._refreshSpin) {
+  if (state_.engine().reloading()) {
     if (!spin_.running()) spin_.repeat(std::chrono::milliseconds(700));
   } else if (spin_.running()) {
     // Back to where it started.

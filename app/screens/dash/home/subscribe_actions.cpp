@@ -45,7 +45,7 @@ AlreadyPurchasedButton::AlreadyPurchasedButton(HomePageState& state, double s)
 
 void AlreadyPurchasedButton::update() {
   const Color primary = Theme::instance().scheme().primary;
-  const bool refreshing = state_._refreshing;
+  const bool refreshing = state_.refreshing();
   pill_.setFill(primary.withAlpha(refreshing ? 0.05 : 0.10));
   // The text keeps its room so the button does not shrink under the spinner.
   setTextStyle(label_, 13 * s_, Pango::WEIGHT_BOLD, refreshing ? primary.withAlpha(0) : primary);

@@ -9,6 +9,7 @@
 #include "app/screens/dash/home/subscribe_rules.h"
 #include "app/screens/dash/purchase/buy_sheet.h"
 #include "app/screens/dash/home/home_style.h"
+#include "app/services/request.h"
 #include "app/screens/text_style.h"
 
 namespace app {
@@ -16,8 +17,8 @@ namespace app {
 namespace {
 
 std::optional<PlanData> planOf(const HomePageState& state) {
-  if (!state._subscribe || !state._subscribe->plan) return std::nullopt;
-  return PlanData::fromJson(*state._subscribe->plan);
+  if (!state.engine().subscription() || !state.engine().subscription()->plan) return std::nullopt;
+  return PlanData::fromJson(*state.engine().subscription()->plan);
 }
 
 }  // namespace
@@ -48,6 +49,9 @@ SubscribeCard::SubscribeCard(HomePageState& state, double s)
   pack_start(faces_, Gtk::PACK_EXPAND_WIDGET);
   show_all();
   Theme::instance().signal_changed().connect(sigc::mem_fun(*this, &SubscribeCard::update));
+  // The subscription and the tab's manual reload; nothing else redraws it.
+  state_.engine().signal_subscription().connect(sigc::mem_fun(*this, &SubscribeCard::update));
+  state_.signal_refreshing().connect(sigc::mem_fun(*this, &SubscribeCard::update));
   update();
 }
 
@@ -60,7 +64,7 @@ void SubscribeCard::buildError() {
   retryLabel_.set_text(tr("common.retry"));
   retryPill_.pack_start(retryLabel_, Gtk::PACK_SHRINK);
   retryPill_.setPadding(10, 5);
-  retry_ = std::make_unique<Pressable>(retryPill_, [this] { detach(state_._fetchSubscribe()); });
+  retry_ = std::make_unique<Pressable>(retryPill_, [this] { detach(state_.engine().refreshSubscription()); });
   retry_->setAccessibleName(tr("common.retry"));
   retry_->set_valign(Gtk::ALIGN_CENTER);
   errorRow_.pack_start(warning_, Gtk::PACK_SHRINK);
@@ -168,23 +172,23 @@ void SubscribeCard::update() {
     get_style_context()->remove_class("oc-dark");
   }
   refresh_.update();
-  if (state_._loading) {
+  if (state_.engine().loading()) {
     faces_.set_visible_child("loading");
-  } else if (state_._error) {
+  } else if (state_.engine().error()) {
     warning_.setColor(scheme.error);
-    errorText_.set_text(*state_._error);
+    errorText_.set_text(*state_.engine().error());
     setTextStyle(errorText_, 12, Pango::WEIGHT_NORMAL, scheme.error);
     retryPill_.setFill(scheme.error.withAlpha(0.10));
     setTextStyle(retryLabel_, 12, Pango::WEIGHT_SEMIBOLD, scheme.error);
     faces_.set_visible_child("error");
-  } else if (state_._subscribe && !state_._subscribe->hasPlan()) {
+  } else if (state_.engine().subscription() && !state_.engine().subscription()->hasPlan()) {
     rocketBadge_.setFill(scheme.primary.withAlpha(0.10));
     rocket_.setColor(scheme.primary);
     setTextStyle(noPlanTitle_, 14, Pango::WEIGHT_BOLD, strongText(scheme));
     setTextStyle(noPlanHint_, 11, Pango::WEIGHT_NORMAL, scheme.onSurfaceVariant);
     alreadyPurchased_->update();
     faces_.set_visible_child("no_plan");
-  } else if (state_._subscribe) {
+  } else if (state_.engine().subscription()) {
     updatePlan();
     faces_.set_visible_child("plan");
   }
@@ -192,7 +196,7 @@ void SubscribeCard::update() {
 
 void SubscribeCard::updatePlan() {
   const ColorScheme& scheme = Theme::instance().scheme();
-  const SubscribeData& subscribe = *state_._subscribe;
+  const SubscribeData& subscribe = *state_.engine().subscription();
   const std::optional<PlanData> plan = planOf(state_);
 
   planName_.set_text(plan && !plan->name.empty() ? plan->name : tr("home.unknown_plan"));
@@ -237,7 +241,7 @@ void SubscribeCard::updatePlan() {
 void SubscribeCard::openReset() {
   const std::optional<PlanData> plan = planOf(state_);
   if (!plan || !plan->resetPrice) return;
-  detach(showBuySheet(*this, *plan, *plan->resetPrice, "reset_price", true));
+  detach(showBuySheet(*this, state_.panel().client(), *plan, *plan->resetPrice, "reset_price", true));
 }
 
 void SubscribeCard::openRenew() {
@@ -245,7 +249,7 @@ void SubscribeCard::openRenew() {
   if (!plan) return;
   const auto period = plan->cheapestOffer();
   if (!period) return;
-  detach(showBuySheet(*this, *plan, period->price, period->periodKey));
+  detach(showBuySheet(*this, state_.panel().client(), *plan, period->price, period->periodKey));
 }
 
 }  // namespace app

@@ -45,7 +45,7 @@ TabletSubscribeCards::TabletSubscribeCards(HomePageState& state, double s)
   add(spinner_, "loading");
 
   retryText_.set_text(tr("home.load_failed_retry"));
-  retry_ = std::make_unique<Pressable>(retryText_, [this] { detach(state_._fetchSubscribe()); });
+  retry_ = std::make_unique<Pressable>(retryText_, [this] { detach(state_.engine().refreshSubscription()); });
   retry_->setAccessibleName(tr("home.load_failed_retry"));
   retry_->set_halign(Gtk::ALIGN_CENTER);
   retry_->set_valign(Gtk::ALIGN_CENTER);
@@ -55,6 +55,9 @@ TabletSubscribeCards::TabletSubscribeCards(HomePageState& state, double s)
   buildCards();
   show_all();
   Theme::instance().signal_changed().connect(sigc::mem_fun(*this, &TabletSubscribeCards::update));
+  // The subscription and the tab's manual reload; nothing else redraws it.
+  state_.engine().signal_subscription().connect(sigc::mem_fun(*this, &TabletSubscribeCards::update));
+  state_.signal_refreshing().connect(sigc::mem_fun(*this, &TabletSubscribeCards::update));
   update();
 }
 
@@ -194,29 +197,29 @@ void TabletSubscribeCards::update() {
     }
   }
   refresh_.update();
-  if (state_._loading) {
+  if (state_.engine().loading()) {
     set_visible_child("loading");
-  } else if (state_._error) {
+  } else if (state_.engine().error()) {
     setTextStyle(retryText_, 13 * s_, Pango::WEIGHT_NORMAL, scheme.error);
     set_visible_child("error");
-  } else if (state_._subscribe && !state_._subscribe->hasPlan()) {
+  } else if (state_.engine().subscription() && !state_.engine().subscription()->hasPlan()) {
     rocketBadge_.setFill(scheme.primary.withAlpha(0.10));
     rocket_.setColor(scheme.primary);
     setTextStyle(noPlanTitle_, 15 * s_, Pango::WEIGHT_BOLD, strongText(scheme));
     setTextStyle(noPlanHint_, 11 * s_, Pango::WEIGHT_NORMAL, scheme.onSurfaceVariant);
     alreadyPurchased_->update();
     set_visible_child("no_plan");
-  } else if (state_._subscribe) {
+  } else if (state_.engine().subscription()) {
     updateCards();
     set_visible_child("plan");
   }
 }
 
 void TabletSubscribeCards::updateCards() {
-  if (!state_._subscribe) return;
+  if (!state_.engine().subscription()) return;
   const ColorScheme& scheme = Theme::instance().scheme();
   const bool dark = scheme.dark();
-  const SubscribeData& subscribe = *state_._subscribe;
+  const SubscribeData& subscribe = *state_.engine().subscription();
   const std::optional<PlanData> plan =
       subscribe.plan ? std::optional<PlanData>(PlanData::fromJson(*subscribe.plan)) : std::nullopt;
   for (Gtk::Widget* child : cards_.get_children()) {

@@ -9,11 +9,11 @@
 
 namespace app {
 
-Task<void> showBuySheet(Gtk::Widget& context, PlanData plan, std::int64_t price,
+Task<void> showBuySheet(Gtk::Widget& context, HttpClient panel, PlanData plan, std::int64_t price,
                         std::string periodKey, bool showResetPrice) {
-  SheetBuilder build = [plan = std::move(plan), price, periodKey = std::move(periodKey),
+  SheetBuilder build = [panel = std::move(panel), plan = std::move(plan), price, periodKey = std::move(periodKey),
                         showResetPrice](SheetHandle& handle) -> std::unique_ptr<Gtk::Widget> {
-    return std::make_unique<BuySheet>(BuySheetState(plan, periodKey, price, showResetPrice),
+    return std::make_unique<BuySheet>(panel, BuySheetState(plan, periodKey, price, showResetPrice),
                                       handle);
   };
   Task<std::any> shown = Shell::of(context).sheets().show(std::move(build));

@@ -19,9 +19,10 @@ constexpr int kButtonHeight = 48;
 constexpr unsigned kStepSlide = 250;  // ms
 }  // namespace
 
-BuySheet::BuySheet(BuySheetState state, SheetHandle& handle)
+BuySheet::BuySheet(HttpClient panel, BuySheetState state, SheetHandle& handle)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
       state_(std::move(state)),
+      panel_(std::move(panel)),
       handle_(handle),
       planStep_(state_, {[this](const PeriodOption& period) { selectPeriod(period); },
                          [this] { verifyCoupon(); }}),
@@ -125,7 +126,7 @@ Task<void> BuySheet::_validateCoupon(std::string code) {
   std::optional<CouponData> coupon;
   std::optional<std::string> failure;
   try {
-    Task<std::optional<CouponData>> checking = checkCoupon(code, state_.plan.id);
+    Task<std::optional<CouponData>> checking = checkCoupon(panel_, code, state_.plan.id);
     coupon = co_await checking;
   } catch (const std::exception& e) {
     failure = extractErrorMessage(e, "purchase.coupon_invalid");
@@ -144,21 +145,21 @@ Task<void> BuySheet::_submitOrder() {
   const Lifetime::Guard alive = lifetime_.guard();
   state_.submitting = true;
   refresh();
-  Task<void> clearing = cancelUnpaidOrders();
+  Task<void> clearing = cancelUnpaidOrders(panel_);
   co_await clearing;
   if (!alive || !handle_.open()) co_return;
   try {
     std::optional<std::string> couponCode;
     if (state_.coupon) couponCode = planStep_.couponCode();
-    Task<std::string> saving = saveOrder(state_.plan.id, state_._periodKey, std::move(couponCode));
+    Task<std::string> saving = saveOrder(panel_, state_.plan.id, state_._periodKey, std::move(couponCode));
     const std::string tradeNo = co_await saving;
     if (!alive || !handle_.open()) co_return;
-    Task<OrderDetail> reading = fetchOrderDetail(tradeNo);
+    Task<OrderDetail> reading = fetchOrderDetail(panel_, tradeNo);
     OrderDetail order = co_await reading;
     if (!alive || !handle_.open()) co_return;
     state_.methodsLoading = true;
     refresh();
-    Task<std::vector<PaymentData>> listing = fetchPaymentMethods();
+    Task<std::vector<PaymentData>> listing = fetchPaymentMethods(panel_);
     std::vector<PaymentData> methods = co_await listing;
     if (!alive || !handle_.open()) co_return;
     state_.tradeNo = tradeNo;
@@ -189,7 +190,7 @@ Task<void> BuySheet::_pay(std::string tradeNo, std::int64_t methodId) {
   refresh();
   nlohmann::json answer;
   try {
-    Task<nlohmann::json> paying = checkoutOrder(tradeNo, methodId);
+    Task<nlohmann::json> paying = checkoutOrder(panel_, tradeNo, methodId);
     answer = co_await paying;
   } catch (const std::exception& e) {
     if (!alive || !handle_.open()) co_return;

@@ -17,12 +17,14 @@
 #include "app/screens/dash/purchase/order_step.h"
 #include "app/screens/dash/purchase/plan_step.h"
 #include "app/screens/dash/purchase/step_indicator.h"
+#include "app/services/http/http_client.h"
 
 namespace app {
 
 class BuySheet : public Gtk::Box {
  public:
-  BuySheet(BuySheetState state, SheetHandle& handle);
+  // Talks to the panel through `panel`.
+  BuySheet(HttpClient panel, BuySheetState state, SheetHandle& handle);
   ~BuySheet() override;
 
   const BuySheetState& state() const { return state_; }
@@ -42,6 +44,7 @@ class BuySheet : public Gtk::Box {
   Task<void> _pay(std::string tradeNo, std::int64_t methodId);
 
   BuySheetState state_;
+  HttpClient panel_;
   SheetHandle& handle_;
   Lifetime lifetime_;
   Gtk::Box handleBar_;

@@ -23,18 +23,18 @@ bool isUnpaid(const nlohmann::json& order) {
 
 }  // namespace
 
-Task<std::optional<CouponData>> checkCoupon(std::string code, std::int64_t planId) {
+Task<std::optional<CouponData>> checkCoupon(HttpClient panel, std::string code, std::int64_t planId) {
   Task<HttpResponse> request =
-      apiClient().post("user/coupon/check", {{"code", code}, {"plan_id", planId}});
+      panel.post("user/coupon/check", {{"code", code}, {"plan_id", planId}});
   const HttpResponse response = co_await request;
   const nlohmann::json data = dataOf(response);
   if (!data.is_object()) co_return std::nullopt;
   co_return CouponData::fromJson(data);
 }
 
-Task<void> cancelUnpaidOrders() {
+Task<void> cancelUnpaidOrders(HttpClient panel) {
   try {
-    Task<HttpResponse> listing = apiClient().get("user/order/fetch");
+    Task<HttpResponse> listing = panel.get("user/order/fetch");
     const HttpResponse response = co_await listing;
     const nlohmann::json orders = dataOf(response);
     for (const nlohmann::json& order : listOfObjects(orders)) {
@@ -42,7 +42,7 @@ Task<void> cancelUnpaidOrders() {
       const std::string tradeNo = textOf(order, "trade_no");
       if (tradeNo.empty()) continue;
       Task<HttpResponse> cancelling =
-          apiClient().post("user/order/cancel", {{"trade_no", tradeNo}});
+          panel.post("user/order/cancel", {{"trade_no", tradeNo}});
       co_await cancelling;
     }
   } catch (const std::exception& e) {
@@ -50,27 +50,27 @@ Task<void> cancelUnpaidOrders() {
   }
 }
 
-Task<std::string> saveOrder(std::int64_t planId, std::string period,
+Task<std::string> saveOrder(HttpClient panel, std::int64_t planId, std::string period,
                             std::optional<std::string> couponCode) {
   nlohmann::json body = {{"plan_id", planId}, {"period", period}};
   if (couponCode) body["coupon_code"] = *couponCode;
-  Task<HttpResponse> request = apiClient().post("user/order/save", std::move(body));
+  Task<HttpResponse> request = panel.post("user/order/save", std::move(body));
   const HttpResponse response = co_await request;
   const nlohmann::json data = dataOf(response);
   if (!data.is_string()) throw FormatError("the panel answered the order without a trade number");
   co_return data.get<std::string>();
 }
 
-Task<OrderDetail> fetchOrderDetail(std::string tradeNo) {
-  Task<HttpResponse> request = apiClient().get("user/order/detail", {{"trade_no", tradeNo}});
+Task<OrderDetail> fetchOrderDetail(HttpClient panel, std::string tradeNo) {
+  Task<HttpResponse> request = panel.get("user/order/detail", {{"trade_no", tradeNo}});
   const HttpResponse response = co_await request;
   const nlohmann::json data = dataOf(response);
   if (!data.is_object()) throw FormatError("the panel answered an order detail that is no object");
   co_return OrderDetail::fromJson(data);
 }
 
-Task<std::vector<PaymentData>> fetchPaymentMethods() {
-  Task<HttpResponse> request = apiClient().get("user/order/getPaymentMethod");
+Task<std::vector<PaymentData>> fetchPaymentMethods(HttpClient panel) {
+  Task<HttpResponse> request = panel.get("user/order/getPaymentMethod");
   const HttpResponse response = co_await request;
   const nlohmann::json data = dataOf(response);
   // Panel texts may hold broken UTF-8, which must not fail the purchase.
@@ -86,9 +86,9 @@ Task<std::vector<PaymentData>> fetchPaymentMethods() {
   co_return methods;
 }
 
-Task<nlohmann::json> checkoutOrder(std::string tradeNo, std::int64_t methodId) {
+Task<nlohmann::json> checkoutOrder(HttpClient panel, std::string tradeNo, std::int64_t methodId) {
   Task<HttpResponse> request =
-      apiClient().post("user/order/checkout", {{"trade_no", tradeNo}, {"method", methodId}});
+      panel.post("user/order/checkout", {{"trade_no", tradeNo}, {"method", methodId}});
   const HttpResponse response = co_await request;
   co_return dataOf(response);
 }

@@ -32,8 +32,9 @@ std::vector<PlanData> plansFrom(const HttpResponse& response) {
 
 }  // namespace
 
-PurchasePage::PurchasePage()
+PurchasePage::PurchasePage(PanelSession& panel)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
+      panel_(panel),
       spinner_(14),
       list_([this] { return _fetchPlans(); }),
       switch_(kRecurring, [this](int index) { onFilter(index); }),
@@ -101,7 +102,7 @@ Task<bool> PurchasePage::_fetchPlans() {
     showState();
   }
   try {
-    Task<HttpResponse> request = apiClient().get("user/plan/fetch");
+    Task<HttpResponse> request = panel_.client().get("user/plan/fetch");
     const HttpResponse response = co_await request;
     if (!alive) co_return false;
     plans_ = plansFrom(response);
@@ -170,7 +171,7 @@ void PurchasePage::onFilter(int index) {
 
 void PurchasePage::openBuySheet(const PlanData& plan, const std::string& periodKey,
                                 std::int64_t price) {
-  detach(showBuySheet(*this, plan, price, periodKey));
+  detach(showBuySheet(*this, panel_.client(), plan, price, periodKey));
 }
 
 void PurchasePage::retranslate() {

@@ -21,11 +21,14 @@
 
 namespace app {
 
+class PanelSession;
+
 class PurchasePage : public Gtk::Box {
  public:
   enum Filter : int { kRecurring = 0, kTrafficPacks = 1 };
 
-  PurchasePage();
+  // Loads plans and orders through `panel`, which outlives the page.
+  explicit PurchasePage(PanelSession& panel);
   ~PurchasePage() override;
 
   // Loads the plans ("user/plan/fetch"); true when it succeeded. Runs on
@@ -50,6 +53,7 @@ class PurchasePage : public Gtk::Box {
   void openBuySheet(const PlanData& plan, const std::string& periodKey, std::int64_t price);
   void retranslate();
 
+  PanelSession& panel_;
   bool loading_ = true;
   std::optional<std::string> error_;
   std::vector<PlanData> plans_;

@@ -1,6 +1,7 @@
-// The home tab's cards on their own, driven by the controller's fields: the
-// subscription card's faces and actions, the tablet cards' expiry, the
-// notices carousel and the notice sheet.
+// The home tab's cards on their own, over an engine that is not started and
+// whose state the test sets: the subscription card's faces and actions, the
+// tablet cards' expiry, the node card's redraws, the notices carousel and the
+// notice sheet.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,7 +13,9 @@
 #include "app/screens/dash/home/notice_detail_sheet.h"
 #include "app/screens/dash/home/subscribe_card.h"
 #include "app/screens/dash/home/tablet_subscribe_cards.h"
+#include "app/screens/dash/home/node_selector_card.h"
 #include "tests/screens/screen_harness.h"
+#include "tests/support/connection_controller_peer.h"
 #include "tests/support/loop.h"
 #include "tests/support/synthetic_input.h"
 #include "tests/support/widget_tree.h"
@@ -24,11 +27,12 @@ using app::HomePageState;
 using app::SubscribeData;
 using nlohmann::json;
 
-// A page holding one card over a controller that is not started: the test
-// sets the fields the card reads.
+// A page holding one card over an engine that is not started: the test sets
+// the state the card reads.
 class CardPage : public app::Screen {
  public:
-  CardPage() : state(*this, [this] { ++plansOpened; }) {}
+  explicit CardPage(app::AppServices& services)
+      : state(*this, services, [this] { ++plansOpened; }) {}
   HomePageState state;
   int plansOpened = 0;
 };
@@ -52,17 +56,22 @@ class HomeCardsTest : public screen_test::ScreenHarness {
 
   template <class Card>
   Card& show() {
-    auto screen = std::make_unique<CardPage>();
+    auto screen = std::make_unique<CardPage>(services());
     auto* card = Gtk::manage(new Card(screen->state, 1.0));
-    screen->state.signal_changed().connect([card] { card->update(); });
     screen->pack_start(*card, Gtk::PACK_EXPAND_WIDGET);
     screen->show_all();
     showPage(std::move(screen));
     return *card;
   }
 
-  void set(const std::function<void(HomePageState&)>& change) {
-    page().state.viewUpdate([&] { change(page().state); });
+  void set(const std::function<void(app::ConnectionControllerTestPeer&)>& change) {
+    app::ConnectionControllerTestPeer engine(services().connection());
+    change(engine);
+    engine.announce();
+    testing_support::pumpFor(30ms);
+  }
+  void showNotices(std::vector<json> notices) {
+    page().state.setNotices(std::move(notices));
     testing_support::pumpFor(30ms);
   }
 };
@@ -70,19 +79,19 @@ class HomeCardsTest : public screen_test::ScreenHarness {
 TEST_F(HomeCardsTest, SubscribeCardShowsOneFacePerState) {
   auto& card = show<app::SubscribeCard>();
   EXPECT_EQ(card.face(), "loading");
-  set([](HomePageState& s) {
-    s._loading = false;
-    s._error = "面板维护中";
+  set([](app::ConnectionControllerTestPeer& s) {
+    s.loading() = false;
+    s.error() = "面板维护中";
   });
   EXPECT_EQ(card.face(), "error");
-  set([](HomePageState& s) {
-    s._error.reset();
-    s._subscribe = SubscribeData{};
+  set([](app::ConnectionControllerTestPeer& s) {
+    s.error().reset();
+    s.subscription() = SubscribeData{};
   });
   EXPECT_EQ(card.face(), "no_plan");
   clickNamed(app::tr("home.buy_now"));
   EXPECT_EQ(page().plansOpened, 1);
-  set([](HomePageState& s) { s._subscribe = withPlan({{"name", "高级套餐"}}); });
+  set([](app::ConnectionControllerTestPeer& s) { s.subscription() = withPlan({{"name", "高级套餐"}}); });
   EXPECT_EQ(card.face(), "plan");
   EXPECT_FALSE(card.resetShown());
   EXPECT_FALSE(card.renewShown());
@@ -106,12 +115,12 @@ TEST_F(HomeCardsTest, ResetAndRenewAppearWhenTheyApply) {
   };
   auto& card = show<app::SubscribeCard>();
   for (const auto& row : rows) {
-    set([&](HomePageState& s) {
-      s._loading = false;
+    set([&](app::ConnectionControllerTestPeer& s) {
+      s.loading() = false;
       SubscribeData data = withPlan(row.plan);
       data.d = row.used;
       if (row.expiresIn) data.expiredAt = secondsFromNow(*row.expiresIn - 1h);
-      s._subscribe = data;
+      s.subscription() = data;
     });
     EXPECT_EQ(card.resetShown(), row.reset) << row.name;
     EXPECT_EQ(card.renewShown(), row.renew) << row.name;
@@ -120,11 +129,11 @@ TEST_F(HomeCardsTest, ResetAndRenewAppearWhenTheyApply) {
 
 TEST_F(HomeCardsTest, RenewOpensTheBuySheet) {
   auto& card = show<app::SubscribeCard>();
-  set([](HomePageState& s) {
-    s._loading = false;
+  set([](app::ConnectionControllerTestPeer& s) {
+    s.loading() = false;
     SubscribeData data = withPlan({{"renew", 1}, {"month_price", 3000}, {"onetime_price", 2000}});
     data.expiredAt = secondsFromNow(2h);
-    s._subscribe = data;
+    s.subscription() = data;
   });
   ASSERT_TRUE(card.renewShown());
   click(card.renewAction());
@@ -134,9 +143,9 @@ TEST_F(HomeCardsTest, RenewOpensTheBuySheet) {
 TEST_F(HomeCardsTest, AlreadyPurchasedIgnoresASecondTapWhileItRuns) {
   show<app::SubscribeCard>();
   panel.options().faults["user/getSubscribe"] = {.neverAnswers = true};
-  set([](HomePageState& s) {
-    s._loading = false;
-    s._subscribe = SubscribeData{};
+  set([](app::ConnectionControllerTestPeer& s) {
+    s.loading() = false;
+    s.subscription() = SubscribeData{};
   });
   const auto requests = [&] {
     std::size_t n = 0;
@@ -145,28 +154,54 @@ TEST_F(HomeCardsTest, AlreadyPurchasedIgnoresASecondTapWhileItRuns) {
   };
   clickNamed(app::tr("home.already_purchased"));
   ASSERT_TRUE(testing_support::pumpUntil([&] { return requests() == 1; }));
-  EXPECT_TRUE(page().state._refreshing);
+  EXPECT_TRUE(page().state.refreshing());
   clickNamed(app::tr("home.already_purchased"));
   testing_support::pumpFor(100ms);
   EXPECT_EQ(requests(), 1u);
   // The held request times out, ending the reload before the test does.
   ASSERT_TRUE(testing_support::pumpUntil([&] {
     advance(5s);
-    return !page().state._refreshing;
+    return !page().state.refreshing();
   }));
+}
+
+TEST_F(HomeCardsTest, ALatencyAnswerRedrawsOnlyTheNodeCardThatShowsThatNode) {
+  // A large subscription's speed test: a thousand answers, one at a time.
+  auto& card = show<app::NodeSelectorCard>();
+  std::vector<std::string> tags;
+  for (int i = 0; i < 1000; ++i) tags.push_back("节点 " + std::to_string(i));
+  set([&](app::ConnectionControllerTestPeer& s) {
+    s.loading() = false;
+    s.subscription() = withPlan({{"name", "Pro"}});
+    s.coreRunning() = true;
+    s.groupMembers() = tags;
+    s.selectedNode() = tags[500];
+  });
+  app::ConnectionControllerTestPeer engine(services().connection());
+  const int before = card.redraws();
+  for (const auto& tag : tags) engine.record({{tag, 120}});
+  testing_support::pumpFor(30ms);
+  EXPECT_EQ(card.redraws() - before, 1) << "only the answer for the node it shows";
+  EXPECT_EQ(card.signalBars().latency(), 120);
+
+  // The same figure again changes nothing anyone sees.
+  engine.record({{tags[500], 120}});
+  EXPECT_EQ(card.redraws() - before, 1);
+  engine.record({{tags[500], 80}});
+  EXPECT_EQ(card.redraws() - before, 2);
 }
 
 TEST_F(HomeCardsTest, TabletExpiryCountsDaysAndWarnsInTheLastWeek) {
   auto& cards = show<app::TabletSubscribeCards>();
-  set([](HomePageState& s) {
-    s._loading = false;
+  set([](app::ConnectionControllerTestPeer& s) {
+    s.loading() = false;
     SubscribeData data = withPlan({{"name", "Pro"}});
     data.expiredAt = secondsFromNow(5 * 24h);
-    s._subscribe = data;
+    s.subscription() = data;
   });
   EXPECT_TRUE(cards.daysShown());
   EXPECT_EQ(cards.daysText(), "5");
-  set([](HomePageState& s) { s._subscribe->expiredAt.reset(); });
+  set([](app::ConnectionControllerTestPeer& s) { s.subscription()->expiredAt.reset(); });
   EXPECT_FALSE(cards.daysShown()) << "a traffic pack has no day count";
   EXPECT_EQ(cards.expiryLine(), app::tr("home.unlimited"));
 }
@@ -177,10 +212,10 @@ json notice(const std::string& title, const std::string& content) {
 
 TEST_F(HomeCardsTest, CarouselDotsFollowTheNoticesAndATapOnADotTurnsToIt) {
   auto& carousel = show<app::NoticeCarousel>();
-  set([](HomePageState& s) { s._notices = {notice("一", "a")}; });
+  showNotices({notice("一", "a")});
   EXPECT_EQ(carousel.dots(), nullptr) << "one notice: no dots";
 
-  set([](HomePageState& s) { s._notices = {notice("一", "a"), notice("二", "b"), notice("三", "c")}; });
+  showNotices({notice("一", "a"), notice("二", "b"), notice("三", "c")});
   ASSERT_NE(carousel.dots(), nullptr);
   click(carousel.dots()->dot(2));
   advance(150ms);
@@ -188,28 +223,28 @@ TEST_F(HomeCardsTest, CarouselDotsFollowTheNoticesAndATapOnADotTurnsToIt) {
   EXPECT_LT(carousel.position(), 2);
   advance(300ms);
   EXPECT_DOUBLE_EQ(carousel.position(), 2);
-  EXPECT_EQ(page().state._noticeIndex, 2);
+  EXPECT_EQ(page().state.noticeIndex(), 2);
   EXPECT_DOUBLE_EQ(carousel.dots()->dotWidth(2), 16);
   EXPECT_DOUBLE_EQ(carousel.dots()->dotWidth(0), 5);
 }
 
 TEST_F(HomeCardsTest, TheMouseOverTheCarouselPausesItUntilThreeSecondsAfterLeaving) {
   auto& carousel = show<app::NoticeCarousel>();
-  set([](HomePageState& s) { s._notices = {notice("一", "a"), notice("二", "b")}; });
+  showNotices({notice("一", "a"), notice("二", "b")});
   int x = 0, y = 0;
   carousel.strip().translate_coordinates(window(), 10, 10, x, y);
   testing_support::movePointerTo(window(), x, y);
-  EXPECT_TRUE(page().state._noticePaused);
+  EXPECT_TRUE(page().state.noticePaused());
   testing_support::movePointerTo(window(), 200, 600);
-  EXPECT_TRUE(page().state._noticePaused);
+  EXPECT_TRUE(page().state.noticePaused());
   advance(2900ms);
-  EXPECT_TRUE(page().state._noticePaused);
+  EXPECT_TRUE(page().state.noticePaused());
   advance(200ms);
-  EXPECT_FALSE(page().state._noticePaused);
+  EXPECT_FALSE(page().state.noticePaused());
 }
 
 TEST_F(HomeCardsTest, NoticeSheetLeavesOutAnEmptyTitleOrContent) {
-  showPage(std::make_unique<CardPage>());
+  showPage(std::make_unique<CardPage>(services()));
   app::NoticeDetailSheet onlyContent(notice("", "正文"));
   EXPECT_FALSE(onlyContent.showsTitle());
   EXPECT_TRUE(onlyContent.showsContent());

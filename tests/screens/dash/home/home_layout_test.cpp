@@ -19,7 +19,7 @@ using app::HomeLayoutKind;
 
 class HomeScreen : public app::Screen {
  public:
-  HomeScreen() : home(nullptr) {
+  explicit HomeScreen(app::AppServices& services) : home(services, nullptr) {
     pack_start(home, Gtk::PACK_EXPAND_WIDGET);
     show_all();
   }
@@ -72,7 +72,7 @@ class HomeLayoutTest : public screen_test::ScreenHarness {
 };
 
 TEST_F(HomeLayoutTest, AWideWindowGetsTheTabletArrangement) {
-  showPage(std::make_unique<HomeScreen>());
+  showPage(std::make_unique<HomeScreen>(services()));
   auto& home = top<HomeScreen>()->home;
   EXPECT_EQ(home.layout(), HomeLayoutKind::portrait);
   EXPECT_NE(mapped<app::SubscribeCard>(), nullptr);

@@ -1,6 +1,6 @@
-// The home tab's other roads: an account without a plan, a first load that
-// fails, the five-minute refresh rule, the notices timer, the enhanced-mode
-// switch failing, and the picker's speed test.
+// The home tab's other roads: an account without a plan, the five-minute
+// refresh rule, the notices timer, a failed enhanced-mode switch as the user
+// sees it, and the picker's speed test.
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include "app/screens/dash/home/node_selector_card.h"
 #include "app/screens/dash/home/node_selector_sheet.h"
 #include "app/services/singbox/singbox_service.h"
-#include "app/services/singbox/singbox_state.h"
 #include "tests/screens/dash/home/home_tab_fixture.h"
+#include "tests/support/connection_controller_peer.h"
 #include "tests/support/loop.h"
 #include "tests/support/run_task.h"
 #include "tests/support/widget_tree.h"
@@ -30,7 +30,6 @@ using testing_support::runToEnd;
 class HomeStatesTest : public home_test::HomeTabFixture {
  protected:
   void TearDown() override {
-    g_unsetenv("STANDIN_CORE_FAIL");
     if (!savedPath_.empty()) g_setenv("PATH", savedPath_.c_str(), TRUE);
     HomeTabFixture::TearDown();
   }
@@ -79,56 +78,20 @@ TEST_F(HomeStatesTest, AnAccountWithoutAPlanStartsNoCoreAndSaysSo) {
   open();
   auto& card = only<app::NodeSelectorCard>();
   EXPECT_EQ(card.mainLine(), tr("home.starting")) << "while the first load runs";
-  ASSERT_TRUE(runUntil([&] { return state()._subscribe.has_value(); }));
-  EXPECT_FALSE(state()._subscribe->hasPlan());
+  ASSERT_TRUE(runUntil([&] { return engine().subscription().has_value(); }));
+  EXPECT_FALSE(engine().subscription()->hasPlan());
   EXPECT_EQ(card.mainLine(), tr("home.no_subscription"));
   EXPECT_FALSE(card.tappable());
   for (auto* tile : tiles()) EXPECT_FALSE(tile->pressable().active()) << "no core, inert switches";
   runFor(10s);  // nothing may start later either
-  EXPECT_FALSE(SingboxService::isRunning());
-  EXPECT_FALSE(state()._coreRunning);
+  EXPECT_FALSE(core().isRunning());
+  EXPECT_FALSE(engine().coreRunning());
 }
-
-struct FirstLoadCase {
-  const char* name;
-  demo_panel::Fault fault;
-  const char* panelMessage;  // shown as the panel sent it
-  const char* key;           // else this translation
-};
-
-void PrintTo(const FirstLoadCase& row, std::ostream* out) {
-  *out << row.name;
-}
-
-class FirstLoadTest : public HomeStatesTest, public ::testing::WithParamInterface<FirstLoadCase> {};
-
-TEST_P(FirstLoadTest, AFailedFirstLoadShowsWhy) {
-  panel.options().faults["user/getSubscribe"] = GetParam().fault;
-  open();
-  ASSERT_TRUE(runUntil([&] { return !state()._loading; }));
-  const auto& row = GetParam();
-  EXPECT_EQ(state()._error, row.panelMessage ? std::string(row.panelMessage) : tr(row.key));
-  EXPECT_FALSE(state()._subscribe.has_value());
-  EXPECT_FALSE(SingboxService::isRunning());
-
-  // The retry after the panel recovered loads the subscription.
-  panel.options().faults.clear();
-  auto retry = state()._fetchSubscribe();
-  ASSERT_TRUE(runUntil([&] { return retry.done(); }));
-  EXPECT_TRUE(state()._subscribe.has_value());
-  EXPECT_FALSE(state()._error.has_value());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FirstLoadTest,
-    ::testing::Values(FirstLoadCase{"panel_message", {.status = 500, .message = "面板维护中"}, "面板维护中", nullptr},
-                      FirstLoadCase{"not_json", {.malformed = true}, nullptr, "singbox.parse_failed"}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HomeStatesTest, RefreshReloadsOnlyAfterFiveMinutes) {
   removeDemoPlan();  // no core: only the panel requests matter here
   open();
-  ASSERT_TRUE(runUntil([&] { return state()._subscribe.has_value(); }));
+  ASSERT_TRUE(runUntil([&] { return engine().subscription().has_value(); }));
   ASSERT_EQ(requestsTo("user/getSubscribe"), 1u);
   ASSERT_EQ(requestsTo("user/notice/fetch"), 1u);
 
@@ -151,7 +114,7 @@ TEST_F(HomeStatesTest, TwoNoticesAdvanceEveryFourSecondsAndWrap) {
   notices[0].show = 1;
   notices[1].show = true;
   open();
-  ASSERT_TRUE(runUntil([&] { return state()._notices.size() == 2; }));
+  ASSERT_TRUE(runUntil([&] { return state().notices().size() == 2; }));
 
   // Stands for the carousel until it has a view of its own.
   Gtk::Label carousel("carousel");
@@ -177,59 +140,28 @@ TEST_F(HomeStatesTest, OneNoticeRunsNoTimer) {
   for (auto& notice : notices) notice.show = 0;
   notices[0].show = 1;
   open();
-  ASSERT_TRUE(runUntil([&] { return state()._notices.size() == 1; }));
-  EXPECT_FALSE(state()._noticeTimer.active());
+  ASSERT_TRUE(runUntil([&] { return state().notices().size() == 1; }));
+  EXPECT_FALSE(state().noticeTimer().active());
 }
 
-struct TunFailureCase {
-  const char* name;
-  std::string pkexec;
-  const char* coreFailure;  // the restarted core's error line, or none
-  const char* toastKey;     // with coreFailure as its argument when there is one
-  bool coreRunsAfter;
-};
-
-void PrintTo(const TunFailureCase& row, std::ostream* out) {
-  *out << row.name;
-}
-
-class TunFailureTest : public HomeStatesTest, public ::testing::WithParamInterface<TunFailureCase> {};
-
-TEST_P(TunFailureTest, FlipsBackAndSaysWhy) {
-  const TunFailureCase& row = GetParam();
+TEST_F(HomeStatesTest, AFailedEnhancedModeSwitchFlipsTheTileBackWithAToast) {
   open();
-  ASSERT_TRUE(runUntil([&] { return state()._coreRunning && !state()._groupMembers.empty(); }));
-  fakePkexec(row.pkexec);
-  if (row.coreFailure) g_setenv("STANDIN_CORE_FAIL", row.coreFailure, TRUE);
-
+  ASSERT_TRUE(runUntil([&] { return engine().coreRunning() && !engine().groupMembers().empty(); }));
+  fakePkexec("sleep 0.3; echo 'Error executing command as another user: Request dismissed' >&2; exit 126");
   click(tiles().at(1)->pressable());
-  EXPECT_TRUE(SingboxService::tunEnabled());
-  ASSERT_TRUE(runUntil([&] { return !state()._tunSwitching; }));
-  EXPECT_FALSE(SingboxService::tunEnabled()) << "the switch flips back";
+  EXPECT_TRUE(tiles().at(1)->on()) << "the tile shows the new state at once";
+  ASSERT_TRUE(runUntil([&] { return !engine().tunSwitching(); }));
+  testing_support::pumpFor(50ms);
   EXPECT_FALSE(tiles().at(1)->on());
-  const std::string toast = row.coreFailure ? tr(row.toastKey, row.coreFailure) : tr(row.toastKey);
-  EXPECT_TRUE(toastShows(toast)) << toast;
-  EXPECT_EQ(SingboxService::isRunning(), row.coreRunsAfter);
-  EXPECT_TRUE(state()._coreRunning);
+  EXPECT_TRUE(toastShows(tr("home.admin_required")));
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TunFailureTest,
-    ::testing::Values(
-        // Dismissed prompt: the core was never stopped.
-        TunFailureCase{"prompt_dismissed", "sleep 0.3; echo 'Error executing command as another user: Request dismissed' >&2; exit 126",
-                       nullptr, "home.admin_required", true},
-        // The core does not come back in TUN mode: its own words.
-        TunFailureCase{"core_fails", "sleep 0.3; exit 0", "FATAL[0000] start service: open tun: operation not permitted",
-                       "singbox.start_failed_detail", false}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HomeStatesTest, SpeedTestShowsTheSpinnerThenTheNewLatencies) {
   open();
   ASSERT_TRUE(runUntil([&] {
-    return state()._coreRunning && !state()._groupMembers.empty() && !state()._latencyLoading;
+    return engine().coreRunning() && !engine().groupMembers().empty() && !engine().latencyLoading();
   }));
-  state()._latencies.clear();
+  app::ConnectionControllerTestPeer(engine()).latencies().clear();
   click(only<app::NodeSelectorCard>().pressable());
   ASSERT_TRUE(runUntil([&] {
     return !testing_support::findWidgets(window(), [](Gtk::Widget& w) {
@@ -243,17 +175,17 @@ TEST_F(HomeStatesTest, SpeedTestShowsTheSpinnerThenTheNewLatencies) {
   click(sheet.speedTestButton());
   EXPECT_TRUE(sheet.testing());
   EXPECT_TRUE(sheet.spinnerShown()) << "the button gives way to the spinner";
-  ASSERT_NE(sheet.barsFor(state()._groupMembers.front()), nullptr);
-  EXPECT_TRUE(sheet.barsFor(state()._groupMembers.front())->loading());
+  ASSERT_NE(sheet.barsFor(engine().groupMembers().front()), nullptr);
+  EXPECT_TRUE(sheet.barsFor(engine().groupMembers().front())->loading());
   ASSERT_TRUE(runUntil([&] { return !sheet.testing(); }));
   EXPECT_FALSE(sheet.spinnerShown());
 
-  EXPECT_EQ(sheet.latencies().size(), state()._groupMembers.size()) << "every member was tested";
-  EXPECT_EQ(state()._latencies, sheet.latencies()) << "the tab got the results too";
+  EXPECT_EQ(sheet.latencies().size(), engine().groupMembers().size()) << "every member was tested";
+  EXPECT_EQ(engine().latencies(), sheet.latencies()) << "the tab got the results too";
   const auto* bars = sheet.barsFor("🇯🇵 日本 02");
   ASSERT_NE(bars, nullptr);
   EXPECT_FALSE(bars->loading());
-  EXPECT_GT(app::SignalBars::levelFor(static_cast<int>(state()._latencies.at("🇯🇵 日本 02").value_or(-1))), 0);
+  EXPECT_GT(app::SignalBars::levelFor(static_cast<int>(engine().latencies().at("🇯🇵 日本 02").value_or(-1))), 0);
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ class BuySheetTest : public ScreenHarness {
   // Opens the sheet over the page for a plan the panel sells, on
   // `periodKey` at the plan's price for it, and lets it slide in.
   void open(int planId, const std::string& periodKey, bool reset = false) {
-    const app::HttpResponse answer = runToEnd(app::apiClient().get("user/plan/fetch"));
+    const app::HttpResponse answer = runToEnd(services().panel().client().get("user/plan/fetch"));
     const json plans = app::extractData(answer).value();
     const auto found = std::find_if(plans.begin(), plans.end(),
                                     [&](const json& p) { return p.at("id") == planId; });
@@ -82,7 +82,7 @@ class BuySheetTest : public ScreenHarness {
     const app::PlanData plan = app::PlanData::fromJson(*found);
     panel.clearReceived();
     app::LogBuffer::instance().clear();
-    shown_.emplace(app::showBuySheet(*topScreen(), plan, plan.priceOf(periodKey).value_or(0),
+    shown_.emplace(app::showBuySheet(*topScreen(), services().panel().client(), plan, plan.priceOf(periodKey).value_or(0),
                                      periodKey, reset));
     advance(300ms);
     ASSERT_NE(sheetOrNull(), nullptr) << "the sheet never came up";

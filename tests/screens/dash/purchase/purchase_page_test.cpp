@@ -44,7 +44,7 @@ class PurchasePageTest : public ScreenHarness {
   // The page alone on a screen of the app's size; it loads on first show.
   void openPage() {
     auto screen = std::make_unique<app::Screen>();
-    page = Gtk::make_managed<PurchasePage>();
+    page = Gtk::make_managed<PurchasePage>(services().panel());
     screen->pack_start(*page, Gtk::PACK_EXPAND_WIDGET);
     screen->show_all();
     showPage(std::move(screen));

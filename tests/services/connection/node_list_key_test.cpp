@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/screens/dash/home/home_page_state.h"
+#include "app/services/connection/connection_controller.h"
 
 namespace {
 

@@ -1,0 +1,166 @@
+// The engine's life: start, the core-restart hook, and the small setters
+// that tell the views of one concern. The algorithms live beside it:
+// subscription loading (connection_subscription.cpp), selector polling and
+// latencies (connection_selector.cpp), the switches and the exit location
+// (connection_switches.cpp).
+#include "app/services/connection/connection_controller.h"
+
+#include <algorithm>
+
+#include "app/models/json_read.h"
+#include "app/platform/preferences.h"
+#include "app/services/singbox/singbox_config_builder.h"
+#include "app/services/singbox/singbox_service.h"
+
+namespace app {
+
+namespace {
+
+// The first of `keys` that the node carries, as text; "" when none does.
+std::string firstOf(const NodeRecord& node, std::string_view primary, std::string_view secondary) {
+  for (std::string_view key : {primary, secondary}) {
+    if (const auto* value = memberOf(node, key); value && !value->is_null()) return textOf(*value);
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string nodeListKey(const NodeList& nodes) {
+  std::vector<std::string> items;
+  items.reserve(nodes.size());
+  for (const auto& node : nodes) {
+    items.push_back(firstOf(node, "address", "server") + ":" + firstOf(node, "port", "server_port") +
+                    ":" + firstOf(node, "protocol", "type"));
+  }
+  std::sort(items.begin(), items.end());
+  std::string key;
+  for (const auto& item : items) {
+    if (!key.empty()) key += '|';
+    key += item;
+  }
+  return key;
+}
+
+ConnectionController::ConnectionController(SingboxService& core, PanelSession& panel,
+                                           Preferences& preferences)
+    : core_(core), panel_(panel), preferences_(preferences) {}
+
+ConnectionController::~ConnectionController() {
+  lifetime_.end();
+  if (started_) core_.setOnCoreRestarted(nullptr);
+}
+
+void ConnectionController::start() {
+  if (started_) return;
+  started_ = true;
+  if (auto saved = preferences_.getString(kSelectedNodeKey)) {
+    selectedNode_ = *saved;
+    selectionChanged_.emit();
+  }
+  detach(_fetchSubscribe());
+  detach(_syncConnectionStatus());
+  core_.setOnCoreRestarted([this, alive = lifetime_.guard()] {
+    if (alive) onCoreRestarted();
+  });
+}
+
+void ConnectionController::onCoreRestarted() {
+  setCoreRunning(true);
+  detach(_fetchSelectorInfo());
+}
+
+bool ConnectionController::tunEnabled() const {
+  return core_.tunEnabled();
+}
+
+bool ConnectionController::aliveFor(int epoch) const {
+  return coreRunning_ && selectorEpoch_ == epoch;
+}
+
+void ConnectionController::setReloading(bool on) {
+  if (reloading_ == on) return;
+  reloading_ = on;
+  subscriptionChanged_.emit();
+}
+
+void ConnectionController::setCoreRunning(bool running) {
+  if (coreRunning_ == running) return;
+  coreRunning_ = running;
+  connectionChanged_.emit();
+}
+
+void ConnectionController::setTun(bool on) {
+  core_.setTunEnabled(on);
+  connectionChanged_.emit();
+}
+
+void ConnectionController::setLatencies(LatencyMap latencies, const Tags& changed) {
+  // A new map, so a view never sees one half updated.
+  latencies_ = std::move(latencies);
+  latenciesChanged_.emit(changed);
+}
+
+void ConnectionController::setLatencyLoading(bool loading) {
+  if (latencyLoading_ == loading) return;
+  latencyLoading_ = loading;
+  latenciesChanged_.emit(Tags{});
+}
+
+void ConnectionController::recordLatencies(const LatencyMap& answers) {
+  if (answers.empty()) return;
+  LatencyMap next = latencies_;
+  Tags changed;
+  for (const auto& [tag, latency] : answers) {
+    auto& entry = next[tag];
+    if (entry == latency && latencies_.count(tag)) continue;
+    entry = latency;
+    changed.push_back(tag);
+  }
+  if (!changed.empty()) setLatencies(std::move(next), changed);
+}
+
+bool ConnectionController::isGroupTag(std::string_view tag) {
+  if (tag == kAutoGroupTag) return true;
+  const auto& patterns = SingboxConfigBuilder::regionGroupPatterns();
+  return std::any_of(patterns.begin(), patterns.end(),
+                     [&](const RegionGroupPattern& row) { return row.name == tag; });
+}
+
+ConnectionController::Tags ConnectionController::groupMemberTags(std::string_view group) const {
+  Tags base;
+  for (const auto& member : groupMembers_) {
+    if (!isGroupTag(member)) base.push_back(member);
+  }
+  if (group == kAutoGroupTag) return base;
+  for (const auto& row : SingboxConfigBuilder::regionGroupPatterns()) {
+    if (row.name != group) continue;
+    Tags matching;
+    for (const auto& tag : base) {
+      if (row.matches(tag)) matching.push_back(tag);
+    }
+    return matching;
+  }
+  return {};
+}
+
+std::optional<std::int64_t> ConnectionController::resolveLatency(const std::string& tag,
+                                                                 const LatencyMap& latencies,
+                                                                 const GroupNowMap& groupNows) const {
+  const auto known = [&](const std::string& key) -> std::optional<std::int64_t> {
+    auto it = latencies.find(key);
+    return it == latencies.end() ? std::nullopt : it->second;
+  };
+  if (auto now = groupNows.find(tag); now != groupNows.end() && now->second != tag) {
+    if (auto latency = known(now->second)) return latency;
+  }
+  if (auto latency = known(tag)) return latency;
+  if (!isGroupTag(tag)) return std::nullopt;
+  std::optional<std::int64_t> best;
+  for (const auto& member : groupMemberTags(tag)) {
+    if (auto latency = known(member); latency && (!best || *latency < *best)) best = latency;
+  }
+  return best;
+}
+
+}  // namespace app

@@ -1,0 +1,236 @@
+// Selector polling with the saved node and mode restored, latency
+// gathering, and the automatic groups' current members. Every step after a
+// wait checks the controller and the selector epoch: a newer poll, a TUN
+// switch or a stopped core make older work stop.
+#include <algorithm>
+#include <exception>
+
+#include "app/models/json_read.h"
+#include "app/platform/preferences.h"
+#include "app/runtime/sleep.h"
+#include "app/runtime/when_all.h"
+#include "app/services/connection/connection_controller.h"
+#include "app/services/log/app_logger.h"
+#include "app/services/singbox/singbox_clash_api.h"
+#include "app/services/singbox/singbox_config_builder.h"
+#include "app/services/singbox/singbox_service.h"
+
+namespace app {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kSelectorAttempts = 15;
+
+std::string inQuotes(std::string_view text) {
+  return "\"" + std::string(text) + "\"";
+}
+
+}  // namespace
+
+Task<void> ConnectionController::_fetchSelectorInfo() {
+  const auto alive = lifetime_.guard();
+  const int epoch = ++selectorEpoch_;
+  appLogger.debug("[SelectorInfo] start polling epoch=" + std::to_string(epoch) + ", mobile=false");
+  co_await sleep(3s);
+  if (!alive || !aliveFor(epoch)) co_return;
+
+  SingboxClashApi& clash = core_.clashApi();
+  for (int attempt = 0; attempt < kSelectorAttempts; ++attempt) {
+    if (attempt > 0) {
+      co_await sleep(2s);
+      if (!alive || !aliveFor(epoch)) co_return;
+    }
+    const std::string prefix = "[SelectorInfo] attempt " + std::to_string(attempt);
+    if (attempt >= 3 && !core_.isRunning()) {
+      appLogger.debug("[SelectorInfo] core stopped, abort polling");
+      setCoreRunning(false);
+      co_return;
+    }
+    std::optional<std::string> failure;
+    try {
+      Task<std::optional<nlohmann::json>> asking = clash.fetchGroupInfo(std::string(kSelectorTag));
+      const std::optional<nlohmann::json> info = co_await asking;
+      if (!alive || !aliveFor(epoch)) co_return;
+      if (!info) {
+        appLogger.debug(prefix + ": group info is null");
+        continue;
+      }
+      Tags members;
+      const auto* all = memberOf(*info, "all");
+      if (all && all->is_array()) {
+        for (const auto& member : *all) members.push_back(textOf(member));
+      }
+      std::string now = textOf(*info, "now");
+      appLogger.debug(prefix + ": now=" + inQuotes(now) + ", nodes=" + std::to_string(members.size()) +
+                      ", all=" + (all ? all->dump() : "null"));
+
+      Task<bool> restoring = restoreSavedNode(epoch, members, &now);
+      const bool goOn = co_await restoring;
+      if (!alive || !goOn) co_return;
+
+      if (auto mode = preferences_.getString(kClashModeKey)) {
+        try {
+          Task<void> setting = clash.setClashMode(*mode);
+          co_await setting;
+          if (!alive || !aliveFor(epoch)) co_return;
+          appLogger.debug("[SelectorInfo] restored saved clash mode: " + *mode);
+        } catch (const std::exception&) {
+          // The core keeps its own mode; the settings page shows it.
+        }
+        if (!alive || !aliveFor(epoch)) co_return;
+      }
+
+      selectedNode_ = now;
+      groupMembers_ = std::move(members);
+      selectionChanged_.emit();
+      detach(_syncTrayState());
+      detach(_fetchIpLocation());
+      detach(_fetchCachedLatencies(groupMembers_, epoch));
+      detach(_fetchGroupNows(epoch));
+      co_return;
+    } catch (const std::exception& e) {
+      failure = e.what();
+    }
+    if (!alive) co_return;
+    appLogger.debug(prefix + " failed: " + *failure);
+  }
+  appLogger.warning("[SelectorInfo] max retries reached (15), abort polling");
+}
+
+// Puts the saved node back into the core's selector when the core still
+// has it and it answers; an unreachable saved node gives way to the
+// automatic group and is forgotten. Completes false when the polling must
+// stop (the epoch is gone); the caller checks its own guard first.
+Task<bool> ConnectionController::restoreSavedNode(int epoch, Tags members, std::string* now) {
+  const auto alive = lifetime_.guard();
+  const auto saved = preferences_.getString(kSelectedNodeKey);
+  if (!saved || *saved == *now || std::find(members.begin(), members.end(), *saved) == members.end()) {
+    co_return true;
+  }
+  SingboxClashApi& clash = core_.clashApi();
+  try {
+    Task<void> switching = clash.switchNode(*saved);
+    co_await switching;
+    if (!alive || !aliveFor(epoch)) co_return false;
+    Task<std::optional<std::int64_t>> measuring = clash.measureNodeLatencyViaClashApi(*saved, 3s);
+    const auto latency = co_await measuring;
+    if (!alive || !aliveFor(epoch)) co_return false;
+    if (!latency) {
+      appLogger.debug("[SelectorInfo] saved node " + inQuotes(*saved) + " unreachable, fallback to auto");
+      Task<void> fallback = clash.switchNode(std::string(kAutoGroupTag));
+      co_await fallback;
+      if (!alive || !aliveFor(epoch)) co_return false;
+      *now = std::string(kAutoGroupTag);
+      preferences_.remove(kSelectedNodeKey);
+    } else {
+      *now = *saved;
+      appLogger.debug("[SelectorInfo] restored saved node: " + *saved + " (" +
+                      std::to_string(*latency) + "ms)");
+    }
+  } catch (const std::exception&) {
+    // The selector keeps what the core reported.
+  }
+  co_return alive && aliveFor(epoch);
+}
+
+Task<void> ConnectionController::_fetchCachedLatencies(Tags tags, int epoch) {
+  const auto alive = lifetime_.guard();
+  if (tags.empty() || !coreRunning_) co_return;
+  setLatencyLoading(true);
+  SingboxClashApi& clash = core_.clashApi();
+  // The core's own history first: cheap, and filled by its URL tests.
+  for (int pass = 0; pass < 2; ++pass) {
+    co_await sleep(3s);
+    if (!alive || !aliveFor(epoch)) co_return;
+    std::vector<Task<std::optional<std::int64_t>>> asks;
+    asks.reserve(tags.size());
+    for (const auto& tag : tags) asks.push_back(clash.fetchNodeCachedLatency(tag));
+    Task<std::vector<std::optional<std::int64_t>>> all = whenAll(std::move(asks));
+    const auto answers = co_await all;
+    if (!alive || !aliveFor(epoch)) co_return;
+    if (std::none_of(answers.begin(), answers.end(), [](const auto& a) { return a.has_value(); })) {
+      continue;
+    }
+    LatencyMap latencies;
+    for (std::size_t i = 0; i < tags.size(); ++i) latencies[tags[i]] = answers[i];
+    latencyLoading_ = false;
+    setLatencies(std::move(latencies), tags);
+    detach(_syncTrayState());
+    detach(_fetchGroupNows(epoch));
+    co_return;
+  }
+  if (!alive || !aliveFor(epoch)) co_return;
+  Task<void> measuring = measureAll(std::move(tags), epoch);
+  co_await measuring;
+}
+
+Task<void> ConnectionController::measureAll(Tags tags, int epoch) {
+  const auto alive = lifetime_.guard();
+  std::vector<Task<void>> tests;
+  tests.reserve(tags.size());
+  for (const auto& tag : tags) tests.push_back(measureOne(tag, epoch));
+  Task<void> all = whenAll(std::move(tests));
+  co_await all;
+  if (!alive) co_return;
+  setLatencyLoading(false);
+  detach(_syncTrayState());
+  detach(_fetchGroupNows(epoch));
+}
+
+Task<void> ConnectionController::measureOne(std::string tag, int epoch) {
+  const auto alive = lifetime_.guard();
+  Task<std::optional<std::int64_t>> measuring = core_.clashApi().measureNodeLatencyViaClashApi(tag, 5s);
+  const auto latency = co_await measuring;
+  if (!alive || !aliveFor(epoch)) co_return;
+  recordLatencies({{tag, latency}});
+}
+
+Task<std::optional<std::int64_t>> ConnectionController::testLatency(std::string tag) {
+  const auto alive = lifetime_.guard();
+  Task<std::optional<std::int64_t>> measuring = core_.clashApi().measureNodeLatencyViaClashApi(tag, 5s);
+  const auto latency = co_await measuring;
+  if (alive) recordLatencies({{tag, latency}});
+  co_return latency;
+}
+
+Task<void> ConnectionController::refreshGroupNows() {
+  return _fetchGroupNows(selectorEpoch_);
+}
+
+Task<void> ConnectionController::_fetchGroupNows(int epoch) {
+  const auto alive = lifetime_.guard();
+  Tags groups;
+  for (const auto& member : groupMembers_) {
+    if (isGroupTag(member)) groups.push_back(member);
+  }
+  if (groups.empty()) {
+    if (!groupNows_.empty()) {
+      Tags changed;
+      for (const auto& entry : groupNows_) changed.push_back(entry.first);
+      groupNows_.clear();
+      latenciesChanged_.emit(changed);
+    }
+    co_return;
+  }
+  std::vector<Task<std::optional<std::string>>> asks;
+  asks.reserve(groups.size());
+  SingboxClashApi& clash = core_.clashApi();
+  for (const auto& group : groups) asks.push_back(clash.fetchGroupNow(group));
+  Task<std::vector<std::optional<std::string>>> all = whenAll(std::move(asks));
+  const auto answers = co_await all;
+  if (!alive || !aliveFor(epoch)) co_return;
+  Tags changed;
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    if (!answers[i] || answers[i]->empty()) continue;
+    auto& now = groupNows_[groups[i]];
+    if (now == *answers[i]) continue;
+    now = *answers[i];
+    changed.push_back(groups[i]);
+  }
+  // Latencies arrive often; views redraw only when a group really moved.
+  if (!changed.empty()) latenciesChanged_.emit(changed);
+}
+
+}  // namespace app

@@ -1,0 +1,66 @@
+#include "tests/services/connection/demo_session.h"
+
+#include <gio/gio.h>
+#include <glib/gstdio.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/platform/paths.h"
+#include "app/services/request.h"
+#include "app/services/singbox/singbox_binary.h"
+#include "tests/support/loop.h"
+#include "tests/support/run_task.h"
+#include "tools/demo_panel/seed_data.h"
+
+namespace test_services {
+
+void installStandinCore() {
+  const std::string core = app::SingboxBinary::_binaryPath();
+  std::filesystem::copy_file(STANDIN_CORE_PATH, core, std::filesystem::copy_options::overwrite_existing);
+  g_chmod(core.c_str(), 0755);
+  for (const char* ruleSet : {"geoip-cn.srs", "geosite-cn.srs"}) {
+    std::ofstream(app::supportDirectory() + "/" + ruleSet) << "rule set";
+  }
+}
+
+void signInDemoAccount(demo_panel::DemoPanel& panel, app::PanelSession& session) {
+  const app::HttpResponse answer = testing_support::runToEnd(session.client().post(
+      "passport/auth/login", {{"email", demo_panel::kDemoEmail}, {"password", demo_panel::kDemoPassword}}));
+  testing_support::runToEnd(
+      session.saveAuthToken(app::extractData(answer).value().at("auth_data").get<std::string>()));
+  panel.clearReceived();
+}
+
+bool loopbackPortFree(int port) {
+  GSocket* socket = g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, nullptr);
+  GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
+  GSocketAddress* address = g_inet_socket_address_new(loopback, static_cast<guint16>(port));
+  const bool bound = g_socket_bind(socket, address, TRUE, nullptr);
+  g_object_unref(address);
+  g_object_unref(loopback);
+  g_socket_close(socket, nullptr);
+  g_object_unref(socket);
+  return bound;
+}
+
+bool runUntil(testing_support::ManualClock& clock, const std::function<bool()>& done) {
+  using namespace std::chrono_literals;
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    testing_support::pumpFor(20ms);
+    clock.advance(50ms);
+  }
+  return true;
+}
+
+void runFor(testing_support::ManualClock& clock, std::chrono::milliseconds span) {
+  using namespace std::chrono_literals;
+  for (auto ran = 0ms; ran < span; ran += 50ms) {
+    testing_support::pumpFor(20ms);
+    clock.advance(50ms);
+  }
+}
+
+}  // namespace test_services
