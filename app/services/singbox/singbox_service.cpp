@@ -59,7 +59,8 @@ struct LaunchResult {
 // Starts the core on the plain configuration and waits a second: a core
 // still running then counts as started, even if it fails later.
 Task<LaunchResult> launchOnce(std::string core, std::string plain) {
-  std::shared_ptr<CoreProcess> process = CoreProcess::start({core, "run", "-c", plain});
+  std::shared_ptr<CoreProcess> process =
+      CoreProcess::start({core, "run", "-c", plain}, kCoreCapture);
   state().currentProcess = process;
   std::weak_ptr<CoreProcess> weak = process;
   process->onExit([weak] {
