@@ -13,6 +13,7 @@
 #include "app/platform/preferences.h"
 #include "app/platform/secret_store.h"
 #include "app/runtime/app_error.h"
+#include "app/runtime/deferred.h"
 #include "app/runtime/sleep.h"
 #include "app/services/crypto_helper.h"
 #include "app/services/log/app_logger.h"
@@ -389,17 +390,18 @@ Task<void> SingboxService::_startWithFixedPorts(NodeList nodes, int inbound, int
 }
 
 Task<void> SingboxService::setSystemProxy() {
-  if (!systemProxyPlugin()->setProxy("127.0.0.1", state().inboundPort)) {
-    throw PluginError("[SingboxService] the desktop proxy settings could not be written");
-  }
-  co_return;
+  Deferred<bool> written;
+  systemProxyPlugin()->setProxy("127.0.0.1", state().inboundPort,
+                                [written](bool ok) mutable { written.resolve(ok); });
+  const bool ok = co_await written;
+  if (!ok) throw PluginError("[SingboxService] the desktop proxy settings could not be written");
 }
 
 Task<void> SingboxService::clearSystemProxy() {
-  if (!systemProxyPlugin()->clearProxy()) {
-    throw PluginError("[SingboxService] the desktop proxy settings could not be cleared");
-  }
-  co_return;
+  Deferred<bool> cleared;
+  systemProxyPlugin()->clearProxy([cleared](bool ok) mutable { cleared.resolve(ok); });
+  const bool ok = co_await cleared;
+  if (!ok) throw PluginError("[SingboxService] the desktop proxy settings could not be cleared");
 }
 
 Task<void> SingboxService::setTunPermission() {
