@@ -88,13 +88,18 @@ class ScreenInfo : public Plugin {
   virtual std::pair<double, double> cursorPosition() const = 0;
 };
 
+// Writing the desktop's settings may run helper programs and talk D-Bus, so
+// both calls return at once and report later: `done` runs exactly once, on
+// the main loop (it may run before the call returns), with false when no
+// supported desktop setting could be written.
 class SystemProxy : public Plugin {
  public:
+  using Done = std::function<void(bool ok)>;
+
   // Routes HTTP, HTTPS and SOCKS through host:port (desktop proxy mode manual).
-  // Returns false when no supported desktop setting could be written.
-  virtual bool setProxy(const std::string& host, int port) = 0;
+  virtual void setProxy(const std::string& host, int port, Done done) = 0;
   // Turns the desktop proxy off (mode none).
-  virtual bool clearProxy() = 0;
+  virtual void clearProxy(Done done) = 0;
 };
 
 class UrlLauncher : public Plugin {

@@ -5,20 +5,15 @@
 
 namespace embedding {
 
-namespace {
-
-// The folder of the running executable ("." when /proc is unavailable).
-std::filesystem::path executableDir() {
+std::string Project::executableDirectory() {
   std::error_code error;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error || exe.empty()) return ".";
-  return exe.parent_path();
+  return exe.parent_path().string();
 }
 
-}  // namespace
-
 Project::Project() {
-  const auto dir = executableDir();
+  const std::filesystem::path dir = executableDirectory();
   assetsPath_ = (dir / "data").string();
   libraryPath_ = (dir / "lib" / "libappcore.so").string();
 }

@@ -13,6 +13,10 @@ class Project {
   Project();
   Project(std::string assetsPath, std::string libraryPath);
 
+  // The folder of the running executable ("." when /proc is unavailable).
+  // Host and app both find their bundle from it.
+  static std::string executableDirectory();
+
   const std::string& assetsPath() const { return assetsPath_; }
   const std::string& libraryPath() const { return libraryPath_; }
 

@@ -11,5 +11,9 @@ int main(int argc, char** argv) {
   MyApplication* app = my_application_new();
   const int status = g_application_run(G_APPLICATION(app), argc, argv);
   g_object_unref(app);
+  // GSettings writes (the system proxy's) go out asynchronously; the last
+  // ones, made by the exit clean-up, would be lost if the process ended
+  // first. The window is gone, so waiting here holds nothing up.
+  g_settings_sync();
   return status;
 }

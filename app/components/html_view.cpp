@@ -7,6 +7,7 @@
 
 #include "app/components/html_container.h"
 #include "app/components/html_master_stylesheet.h"
+#include "app/platform/valid_utf8.h"
 #include "app/services/log/app_logger.h"
 #include "app/services/native_plugins.h"
 
@@ -22,13 +23,6 @@ litehtml::context& masterContext() {
   static const bool loaded = (context.load_master_stylesheet(htmlMasterStylesheet()), true);
   (void)loaded;
   return context;
-}
-
-std::string validUtf8(const std::string& text) {
-  gchar* valid = g_utf8_make_valid(text.c_str(), static_cast<gssize>(text.size()));
-  std::string result = valid;
-  g_free(valid);
-  return result;
 }
 
 // Panel texts may link anywhere; only web pages and mail go to the desktop,

@@ -1,7 +1,5 @@
 #include "app/components/rich_content.h"
 
-#include <glib.h>
-
 #include <cstdio>
 
 #include "app/components/html_view.h"
@@ -9,6 +7,7 @@
 #include "app/components/theme/status_colors.h"
 #include "app/components/theme/theme.h"
 #include "app/models/text_trim.h"
+#include "app/platform/valid_utf8.h"
 
 namespace app {
 
@@ -28,13 +27,6 @@ std::string hex(const Color& c) {
   std::snprintf(text, sizeof text, "#%02x%02x%02x", static_cast<unsigned>(c.r * 255 + 0.5),
                 static_cast<unsigned>(c.g * 255 + 0.5), static_cast<unsigned>(c.b * 255 + 0.5));
   return text;
-}
-
-std::string validUtf8(const std::string& text) {
-  gchar* valid = g_utf8_make_valid(text.c_str(), static_cast<gssize>(text.size()));
-  std::string result = valid;
-  g_free(valid);
-  return result;
 }
 
 std::string escaped(const std::string& text) {

@@ -4,6 +4,8 @@
 
 #include <initializer_list>
 
+#include "embedding/project.h"
+
 namespace app {
 namespace {
 
@@ -13,16 +15,6 @@ std::string joinPath(std::string_view first, std::string_view second) {
   gchar* joined = g_build_filename(a.c_str(), b.c_str(), nullptr);
   std::string result(joined);
   g_free(joined);
-  return result;
-}
-
-std::string executableDirectory() {
-  gchar* exe = g_file_read_link("/proc/self/exe", nullptr);
-  if (exe == nullptr) return ".";
-  gchar* dir = g_path_get_dirname(exe);
-  std::string result(dir);
-  g_free(dir);
-  g_free(exe);
   return result;
 }
 
@@ -41,7 +33,7 @@ std::string sourceTreeRoot() {
 }  // namespace
 
 Assets& Assets::bundle() {
-  static Assets shared = besideExecutable(executableDirectory());
+  static Assets shared = besideExecutable(embedding::Project::executableDirectory());
   return shared;
 }
 

@@ -11,9 +11,9 @@
 namespace app {
 
 struct CommandResult {
-  int exitCode = -1;  // -1 when the program ended by a signal
-  std::string standardOutput;
-  std::string standardError;  // decoded as UTF-8, invalid bytes replaced
+  int exitCode = 0;            // as ChildProcess::exitCode(): the status, or minus the signal
+  std::string standardOutput;  // both decoded as UTF-8, invalid bytes replaced
+  std::string standardError;
 };
 
 // Runs argv[0] (looked up on PATH) with the other arguments as they are: no

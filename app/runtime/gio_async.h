@@ -15,15 +15,11 @@
 #include <memory>
 
 #include "app/runtime/deferred.h"
+#include "app/runtime/glib_ptr.h"
 #include "app/runtime/task.h"
 
 namespace app {
 
-struct GObjectUnref {
-  void operator()(gpointer p) const {
-    if (p) g_object_unref(p);
-  }
-};
 using AsyncResultPtr = std::unique_ptr<GAsyncResult, GObjectUnref>;
 
 namespace detail {

@@ -23,7 +23,7 @@
 
 #include <memory>
 
-#include "app/runtime/gio_async.h"
+#include "app/runtime/glib_ptr.h"
 
 namespace app {
 
@@ -64,7 +64,7 @@ class Lifetime {
 
  private:
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-  mutable std::unique_ptr<GCancellable, GObjectUnref> cancellable_;
+  mutable GObjectPtr<GCancellable> cancellable_;
 };
 
 }  // namespace app

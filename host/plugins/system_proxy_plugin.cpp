@@ -1,6 +1,7 @@
 #include "host/plugins/system_proxy_plugin.h"
 
 #include <memory>
+#include <utility>
 
 namespace host {
 
@@ -30,21 +31,105 @@ std::string findKwriteconfig() {
   return {};
 }
 
-// Tells running KIO programs to reread kioslaverc (what KDE's own settings
-// module does). Only on an existing session bus: no auto-launched one.
-void notifyKio() {
-  if (g_getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) return;
-  g_autoptr(GError) error = nullptr;
-  g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-  if (bus == nullptr) return;
+using Then = std::function<void()>;
+
+void kioFlushed(GObject* source, GAsyncResult* result, gpointer data) {
+  const std::unique_ptr<Then> then(static_cast<Then*>(data));
+  g_dbus_connection_flush_finish(G_DBUS_CONNECTION(source), result, nullptr);
+  (*then)();
+}
+
+void sessionBusArrived(GObject*, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<Then> then(static_cast<Then*>(data));
+  g_autoptr(GDBusConnection) bus = g_bus_get_finish(result, nullptr);
+  if (bus == nullptr) {
+    (*then)();
+    return;
+  }
   g_dbus_connection_emit_signal(bus, nullptr, "/KIO/Scheduler", "org.kde.KIO.Scheduler",
                                 "reparseSlaveConfiguration", g_variant_new("(s)", ""), nullptr);
-  g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+  // Flushed before the caller hears back: the app may exit right after.
+  g_dbus_connection_flush(bus, nullptr, &kioFlushed, then.release());
+}
+
+// Tells running KIO programs to reread kioslaverc (what KDE's own settings
+// module does), then runs `then`. Only on an existing session bus: no
+// auto-launched one.
+void notifyKio(Then then) {
+  if (g_getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) {
+    then();
+    return;
+  }
+  g_bus_get(G_BUS_TYPE_SESSION, nullptr, &sessionBusArrived, new Then(std::move(then)));
+}
+
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+// The kioslaverc entries for a proxy at host:port, or for none (`host`
+// nullptr). ProxyType goes last, so that a reader never sees the proxy on with
+// old addresses.
+Entries kdeEntries(const std::string* host, int port) {
+  if (host == nullptr) return {{"ProxyType", "0"}};
+  const std::string address = *host + " " + std::to_string(port);
+  return {{"httpProxy", "http://" + address},
+          {"httpsProxy", "http://" + address},
+          {"socksProxy", "socks://" + address},
+          {"ProxyType", "1"}};
+}
+
+// One KDE write under way. The callbacks in flight own it, so the plug-in
+// may go before it ends.
+struct KdeWrite {
+  std::string tool;
+  Entries entries;
+  std::size_t next = 0;
+  bool ok = true;
+  embedding::SystemProxy::Done done;
+};
+
+// Each kwriteconfig run rewrites the same file, so they go one at a time;
+// a failed one does not stop the others.
+void writeNextEntry(const std::shared_ptr<KdeWrite>& write) {
+  if (write->next == write->entries.size()) {
+    notifyKio([write] { write->done(write->ok); });
+    return;
+  }
+  const auto& [key, value] = write->entries[write->next++];
+  runProgram(
+      {write->tool, "--file", "kioslaverc", "--group", "Proxy Settings", "--key", key, value},
+      [write](bool ok) {
+        write->ok = ok && write->ok;
+        writeNextEntry(write);
+      });
+}
+
+void writeKde(const std::string* host, int port, embedding::SystemProxy::Done done) {
+  std::string tool = findKwriteconfig();
+  if (tool.empty()) {
+    g_warning("[SystemProxy] neither kwriteconfig6 nor kwriteconfig5 is installed");
+    done(false);
+    return;
+  }
+  writeNextEntry(std::make_shared<KdeWrite>(
+      KdeWrite{std::move(tool), kdeEntries(host, port), 0, true, std::move(done)}));
+}
+
+struct RunningProgram {
+  std::string name;
+  std::function<void(bool ok)> done;
+};
+
+void programEnded(GObject* source, GAsyncResult* result, gpointer data) {
+  const std::unique_ptr<RunningProgram> program(static_cast<RunningProgram*>(data));
+  g_autoptr(GError) error = nullptr;
+  const bool ok = g_subprocess_wait_check_finish(G_SUBPROCESS(source), result, &error) != FALSE;
+  if (!ok) g_warning("[SystemProxy] %s failed: %s", program->name.c_str(), error->message);
+  program->done(ok);
 }
 
 }  // namespace
 
-bool runProgram(const std::vector<std::string>& argv) {
+void runProgram(const std::vector<std::string>& argv, std::function<void(bool ok)> done) {
   std::vector<const gchar*> args;
   args.reserve(argv.size() + 1);
   for (const auto& a : argv) args.push_back(a.c_str());
@@ -57,13 +142,12 @@ bool runProgram(const std::vector<std::string>& argv) {
                         &error);
   if (process == nullptr) {
     g_warning("[SystemProxy] cannot run %s: %s", argv.front().c_str(), error->message);
-    return false;
+    done(false);
+    return;
   }
-  if (!g_subprocess_wait_check(process, nullptr, &error)) {
-    g_warning("[SystemProxy] %s failed: %s", argv.front().c_str(), error->message);
-    return false;
-  }
-  return true;
+  // The pending wait holds its own reference to the process.
+  g_subprocess_wait_check_async(process, nullptr, &programEnded,
+                                new RunningProgram{argv.front(), std::move(done)});
 }
 
 SystemProxyPlugin::SystemProxyPlugin(GSettingsBackend* backend)
@@ -79,20 +163,22 @@ bool SystemProxyPlugin::isKde() {
   return desktop != nullptr && std::string(desktop).find("KDE") != std::string::npos;
 }
 
-bool SystemProxyPlugin::setProxy(const std::string& host, int port) {
+void SystemProxyPlugin::setProxy(const std::string& host, int port, Done done) {
+  const bool gnome = writeGnome(&host, port);
   if (isKde()) {
-    writeGnome(&host, port);
-    return writeKde(&host, port);
+    writeKde(&host, port, std::move(done));
+  } else {
+    done(gnome);
   }
-  return writeGnome(&host, port);
 }
 
-bool SystemProxyPlugin::clearProxy() {
+void SystemProxyPlugin::clearProxy(Done done) {
+  const bool gnome = writeGnome(nullptr, 0);
   if (isKde()) {
-    writeGnome(nullptr, 0);
-    return writeKde(nullptr, 0);
+    writeKde(nullptr, 0, std::move(done));
+  } else {
+    done(gnome);
   }
-  return writeGnome(nullptr, 0);
 }
 
 bool SystemProxyPlugin::writeGnome(const std::string* host, int port) {
@@ -114,32 +200,11 @@ bool SystemProxyPlugin::writeGnome(const std::string* host, int port) {
   } else {
     ok = (g_settings_set_string(settings, "mode", "none") != FALSE) && ok;
   }
-  // Without this a process that exits right after loses the change.
-  g_settings_sync();
-  return ok;
-}
-
-bool SystemProxyPlugin::writeKde(const std::string* host, int port) {
-  const std::string tool = findKwriteconfig();
-  if (tool.empty()) {
-    g_warning("[SystemProxy] neither kwriteconfig6 nor kwriteconfig5 is installed");
-    return false;
-  }
-  auto write = [&tool](const char* key, const std::string& value) {
-    return runProgram(
-        {tool, "--file", "kioslaverc", "--group", "Proxy Settings", "--key", key, value});
-  };
-  bool ok = true;
-  if (host != nullptr) {
-    const std::string address = *host + " " + std::to_string(port);
-    ok = write("httpProxy", "http://" + address) && ok;
-    ok = write("httpsProxy", "http://" + address) && ok;
-    ok = write("socksProxy", "socks://" + address) && ok;
-    ok = write("ProxyType", "1") && ok;
-  } else {
-    ok = write("ProxyType", "0") && ok;
-  }
-  notifyKio();
+  // No g_settings_sync() here: it waits for the backend (dconf, over D-Bus)
+  // to write and would hold the window meanwhile. The backend writes the
+  // change on its own, asynchronously; only a process that exits at once
+  // could lose it, so desktop_host syncs once, after its window is gone
+  // (host/main.cpp), which keeps the exit clean-up's clearing.
   return ok;
 }
 

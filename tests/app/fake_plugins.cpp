@@ -65,14 +65,14 @@ std::string RecordingWindow::text(embedding::Size size) {
          std::to_string(static_cast<int>(size.height));
 }
 
-bool RecordingProxy::setProxy(const std::string& host, int port) {
+void RecordingProxy::setProxy(const std::string& host, int port, Done done) {
   journal_.push_back("setProxy " + host + ":" + std::to_string(port));
-  return true;
+  done(true);
 }
 
-bool RecordingProxy::clearProxy() {
+void RecordingProxy::clearProxy(Done done) {
   journal_.push_back("clearProxy");
-  return clears;
+  done(clears);
 }
 
 }  // namespace startup_test

@@ -67,8 +67,8 @@ class RecordingProxy final : public embedding::SystemProxy {
 
   bool clears = true;  // what clearProxy answers
 
-  bool setProxy(const std::string& host, int port) override;
-  bool clearProxy() override;
+  void setProxy(const std::string& host, int port, Done done) override;
+  void clearProxy(Done done) override;
 
  private:
   Journal& journal_;

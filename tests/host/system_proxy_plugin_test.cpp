@@ -4,12 +4,17 @@
 #include <gio/gsettingsbackend.h>
 #include <glib/gstdio.h>
 
+#include <algorithm>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "host/plugins/system_proxy_plugin.h"
+#include "tests/support/loop.h"
 
 namespace {
+
+using namespace std::chrono_literals;
 
 constexpr const char* kSchema = "org.gnome.system.proxy";
 
@@ -52,7 +57,10 @@ class SystemProxyPluginTest : public ::testing::Test {
   void SetUp() override {
     GSettingsSchemaSource* source = g_settings_schema_source_get_default();
     schema_ = source ? g_settings_schema_source_lookup(source, kSchema, TRUE) : nullptr;
-    if (schema_ == nullptr) GTEST_SKIP() << kSchema << " is not installed";
+    if (schema_ == nullptr) {
+      if (g_strcmp0(g_getenv("CI"), "true") == 0) FAIL() << kSchema << " is not installed";
+      GTEST_SKIP() << kSchema << " is not installed";
+    }
     dir_ = g_dir_make_tmp("orvane-proxy-XXXXXX", nullptr);
     keyfile_ = dir_ + "/keyfile";
     backend_ = g_keyfile_settings_backend_new(keyfile_.c_str(), "/", nullptr);
@@ -72,6 +80,19 @@ class SystemProxyPluginTest : public ::testing::Test {
     g_autofree gchar* value = g_settings_get_string(settings_, "mode");
     return value;
   }
+  // The plug-in's answer to one call, once the main loop has brought it.
+  static bool answer(const std::function<void(embedding::SystemProxy::Done)>& call) {
+    std::optional<bool> ok;
+    call([&ok](bool written) { ok = written; });
+    EXPECT_TRUE(testing_support::pumpUntil([&] { return ok.has_value(); })) << "no answer";
+    return ok.value_or(false);
+  }
+  static bool set(host::SystemProxyPlugin& plugin, int port) {
+    return answer([&](auto done) { plugin.setProxy("127.0.0.1", port, std::move(done)); });
+  }
+  static bool clear(host::SystemProxyPlugin& plugin) {
+    return answer([&](auto done) { plugin.clearProxy(std::move(done)); });
+  }
   std::pair<std::string, int> hostPort(const char* child) {
     g_autoptr(GSettings) sub = g_settings_get_child(settings_, child);
     g_autofree gchar* host = g_settings_get_string(sub, "host");
@@ -88,12 +109,12 @@ class SystemProxyPluginTest : public ::testing::Test {
 TEST_F(SystemProxyPluginTest, GnomeSetWritesManualModeAndTheThreeProxies) {
   ScopedEnv desktop("XDG_CURRENT_DESKTOP", "GNOME");
   host::SystemProxyPlugin plugin(backend_);
-  ASSERT_TRUE(plugin.setProxy("127.0.0.1", 12450));
+  ASSERT_TRUE(set(plugin, 12450));
   EXPECT_EQ(mode(), "manual");
   EXPECT_EQ(hostPort("http"), (std::pair<std::string, int>{"127.0.0.1", 12450}));
   EXPECT_EQ(hostPort("https"), (std::pair<std::string, int>{"127.0.0.1", 12450}));
   EXPECT_EQ(hostPort("socks"), (std::pair<std::string, int>{"127.0.0.1", 12450}));
-  // Written through to the file before the call returned.
+  // Written through to the file by the time the answer came.
   const std::string file = readFile(keyfile_);
   EXPECT_NE(file.find("mode='manual'"), std::string::npos) << file;
   EXPECT_NE(file.find("port=12450"), std::string::npos) << file;
@@ -102,8 +123,8 @@ TEST_F(SystemProxyPluginTest, GnomeSetWritesManualModeAndTheThreeProxies) {
 TEST_F(SystemProxyPluginTest, GnomeClearTurnsTheProxyOff) {
   ScopedEnv desktop("XDG_CURRENT_DESKTOP", "ubuntu:GNOME");
   host::SystemProxyPlugin plugin(backend_);
-  ASSERT_TRUE(plugin.setProxy("127.0.0.1", 12451));
-  ASSERT_TRUE(plugin.clearProxy());
+  ASSERT_TRUE(set(plugin, 12451));
+  ASSERT_TRUE(clear(plugin));
   EXPECT_EQ(mode(), "none");
   EXPECT_NE(readFile(keyfile_).find("mode='none'"), std::string::npos);
 }
@@ -118,15 +139,23 @@ class KdeProxyTest : public SystemProxyPluginTest {
     g_mkdir(bin_.c_str(), 0700);
     log_ = dir_ + "/kwriteconfig.log";
   }
-  void installFake(const std::string& name) {
-    writeExecutable(bin_ + "/" + name, "#!/bin/sh\nprintf '%s\\n' \"" + name + "\" >> '" + log_ +
-                                           "'\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\" >> '" +
-                                           log_ + "'; done\n");
+  // A kwriteconfig that logs its name and arguments, after `delay` (a
+  // shell command).
+  void installFake(const std::string& name, const std::string& delay = "") {
+    writeExecutable(bin_ + "/" + name,
+                    "#!/bin/sh\n" + delay + "\nprintf '%s\\n' \"" + name + "\" >> '" + log_ +
+                        "'\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\" >> '" + log_ + "'; done\n");
   }
   static std::string call(const std::string& tool, const std::string& key,
                           const std::string& value) {
     return tool + "\n[--file]\n[kioslaverc]\n[--group]\n[Proxy Settings]\n[--key]\n[" + key +
            "]\n[" + value + "]\n";
+  }
+  static std::string setCalls(const std::string& tool, int port) {
+    const std::string address = "127.0.0.1 " + std::to_string(port);
+    return call(tool, "httpProxy", "http://" + address) +
+           call(tool, "httpsProxy", "http://" + address) +
+           call(tool, "socksProxy", "socks://" + address) + call(tool, "ProxyType", "1");
   }
   std::string bin_;
   std::string log_;
@@ -139,15 +168,12 @@ TEST_F(KdeProxyTest, SetAndClearGoThroughKwriteconfig6) {
   ScopedEnv path("PATH", bin_ + ":/usr/bin:/bin");
   host::SystemProxyPlugin plugin(backend_);
 
-  ASSERT_TRUE(plugin.setProxy("127.0.0.1", 12450));
-  EXPECT_EQ(readFile(log_), call("kwriteconfig6", "httpProxy", "http://127.0.0.1 12450") +
-                                call("kwriteconfig6", "httpsProxy", "http://127.0.0.1 12450") +
-                                call("kwriteconfig6", "socksProxy", "socks://127.0.0.1 12450") +
-                                call("kwriteconfig6", "ProxyType", "1"));
+  ASSERT_TRUE(set(plugin, 12450));
+  EXPECT_EQ(readFile(log_), setCalls("kwriteconfig6", 12450));
   EXPECT_EQ(mode(), "manual") << "GTK programs on KDE read the GNOME settings";
 
   g_remove(log_.c_str());
-  ASSERT_TRUE(plugin.clearProxy());
+  ASSERT_TRUE(clear(plugin));
   EXPECT_EQ(readFile(log_), call("kwriteconfig6", "ProxyType", "0"));
   EXPECT_EQ(mode(), "none");
 }
@@ -157,7 +183,7 @@ TEST_F(KdeProxyTest, FallsBackToKwriteconfig5) {
   ScopedEnv desktop("XDG_CURRENT_DESKTOP", "KDE");
   ScopedEnv path("PATH", bin_ + ":/usr/bin:/bin");
   host::SystemProxyPlugin plugin(backend_);
-  ASSERT_TRUE(plugin.clearProxy());
+  ASSERT_TRUE(clear(plugin));
   EXPECT_EQ(readFile(log_), call("kwriteconfig5", "ProxyType", "0"));
 }
 
@@ -165,10 +191,58 @@ TEST_F(KdeProxyTest, FailsWithoutKwriteconfigOrWhenItFails) {
   ScopedEnv desktop("XDG_CURRENT_DESKTOP", "KDE");
   ScopedEnv path("PATH", bin_);
   host::SystemProxyPlugin plugin(backend_);
-  EXPECT_FALSE(plugin.setProxy("127.0.0.1", 12450)) << "no kwriteconfig";
+  EXPECT_FALSE(set(plugin, 12450)) << "no kwriteconfig";
 
   writeExecutable(bin_ + "/kwriteconfig6", "#!/bin/sh\nexit 3\n");
-  EXPECT_FALSE(plugin.setProxy("127.0.0.1", 12450)) << "kwriteconfig failed";
+  EXPECT_FALSE(set(plugin, 12450)) << "kwriteconfig failed";
+}
+
+// Measures how long the main loop goes without running a 10 ms timer.
+class LoopHeartbeat {
+ public:
+  LoopHeartbeat() : last_(g_get_monotonic_time()), source_(g_timeout_add(10, &beat, this)) {}
+  ~LoopHeartbeat() { g_source_remove(source_); }
+  int beats() const { return beats_; }
+  std::chrono::microseconds longestGap() const { return std::chrono::microseconds(longestGap_); }
+
+ private:
+  static gboolean beat(gpointer data) {
+    auto* self = static_cast<LoopHeartbeat*>(data);
+    const gint64 now = g_get_monotonic_time();
+    self->longestGap_ = std::max(self->longestGap_, now - self->last_);
+    self->last_ = now;
+    ++self->beats_;
+    return G_SOURCE_CONTINUE;
+  }
+  gint64 last_;
+  gint64 longestGap_ = 0;
+  int beats_ = 0;
+  guint source_;
+};
+
+// Regression: the switch used to wait for each kwriteconfig run (and for the
+// D-Bus flush and the GSettings sync) on the main loop, freezing the window.
+TEST_F(KdeProxyTest, TheProxySwitchDoesNotBlockTheMainLoop) {
+  installFake("kwriteconfig6", "sleep 1");
+  ScopedEnv desktop("XDG_CURRENT_DESKTOP", "KDE");
+  ScopedEnv path("PATH", bin_ + ":/usr/bin:/bin");
+  host::SystemProxyPlugin plugin(backend_);
+  LoopHeartbeat heartbeat;
+
+  std::optional<bool> ok;
+  const gint64 calledAt = g_get_monotonic_time();
+  plugin.setProxy("127.0.0.1", 12450, [&ok](bool written) { ok = written; });
+  const std::chrono::microseconds callTook(g_get_monotonic_time() - calledAt);
+  EXPECT_LT(callTook, 500ms) << "setProxy returns before the writes end";
+  EXPECT_FALSE(ok.has_value()) << "four runs of a second each cannot be over yet";
+
+  ASSERT_TRUE(testing_support::pumpUntil([&] { return ok.has_value(); }, 30s));
+  EXPECT_TRUE(*ok);
+  EXPECT_EQ(readFile(log_), setCalls("kwriteconfig6", 12450));
+  // Four seconds of writing: a loop that ran all along fired the 10 ms timer
+  // hundreds of times and never paused for anything near a run's second.
+  EXPECT_GE(heartbeat.beats(), 100);
+  EXPECT_LT(heartbeat.longestGap(), 500ms);
 }
 
 }  // namespace

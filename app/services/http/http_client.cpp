@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include "app/runtime/glib_ptr.h"
 #include "app/services/http/http_exchange.h"
 
 namespace app {
@@ -75,10 +76,6 @@ HttpFields headersOf(SoupMessageHeaders* headers) {
   return fields;
 }
 
-struct GObjectDeleter {
-  void operator()(gpointer object) const { g_object_unref(object); }
-};
-
 }  // namespace
 
 struct HttpClient::Shared {
@@ -143,7 +140,7 @@ Task<HttpResponse> HttpClient::run(std::shared_ptr<const Shared> shared, HttpReq
   for (const RequestHook& hook : shared->requestHooks) hook(request);
 
   const std::string url = fullUrl(options, request);
-  std::unique_ptr<SoupMessage, GObjectDeleter> message(messageFor(request.method, url));
+  GObjectPtr<SoupMessage> message(messageFor(request.method, url));
   if (!message) throw HttpError(HttpError::Kind::other, "not a URL that can be requested: " + url);
   SoupMessageHeaders* headers = soup_message_get_request_headers(message.get());
   for (const auto& [name, value] : options.headers) {

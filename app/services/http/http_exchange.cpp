@@ -12,11 +12,6 @@ using Kind = HttpError::Kind;
 
 constexpr gsize kChunkSize = 64 * 1024;
 
-struct GErrorFree {
-  void operator()(GError* error) const { g_error_free(error); }
-};
-using ErrorPtr = std::unique_ptr<GError, GErrorFree>;
-
 const char* phaseName(Kind phase) {
   switch (phase) {
     case Kind::connectTimeout:

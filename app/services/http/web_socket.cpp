@@ -8,11 +8,6 @@ namespace {
 
 using Kind = HttpError::Kind;
 
-struct GErrorFree {
-  void operator()(GError* error) const { g_error_free(error); }
-};
-using ErrorPtr = std::unique_ptr<GError, GErrorFree>;
-
 void cancelAttempt(GCancellable*, gpointer attempt) {
   g_cancellable_cancel(G_CANCELLABLE(attempt));
 }

@@ -15,6 +15,7 @@
 #include "app/runtime/app_error.h"
 #include "app/services/http/http_client.h"
 #include "app/services/log/app_logger.h"
+#include "embedding/project.h"
 
 namespace app {
 namespace {
@@ -38,16 +39,6 @@ std::string currentDirectory() {
   gchar* cwd = g_get_current_dir();
   std::string result(cwd);
   g_free(cwd);
-  return result;
-}
-
-std::string executableDirectory() {
-  gchar* exe = g_file_read_link("/proc/self/exe", nullptr);
-  if (!exe) return currentDirectory();
-  gchar* dir = g_path_get_dirname(exe);
-  std::string result(dir);
-  g_free(dir);
-  g_free(exe);
   return result;
 }
 
@@ -151,7 +142,7 @@ Task<std::optional<std::string>> SingboxBinary::_tryLoadAssetBytesWithLocalFallb
 }
 
 std::vector<std::string> SingboxBinary::_buildLocalAssetCandidates(const std::string& name) {
-  const std::string exe = executableDirectory();
+  const std::string exe = embedding::Project::executableDirectory();
   return {
       joined(currentDirectory(), name),
       joined(exe + "/data", name),        // the bundle's data folder

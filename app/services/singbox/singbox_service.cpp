@@ -7,18 +7,19 @@
 #include <stdexcept>
 
 #include "app/models/text_trim.h"
+#include "app/platform/child_process.h"
 #include "app/platform/command.h"
 #include "app/platform/file_io.h"
 #include "app/platform/localization.h"
 #include "app/platform/preferences.h"
 #include "app/platform/secret_store.h"
 #include "app/runtime/app_error.h"
+#include "app/runtime/deferred.h"
 #include "app/runtime/sleep.h"
 #include "app/services/crypto_helper.h"
 #include "app/services/log/app_logger.h"
 #include "app/services/native_plugins.h"
 #include "app/services/singbox/chain_proxy_store.h"
-#include "app/services/singbox/core_process.h"
 #include "app/services/singbox/routing_rule_store.h"
 #include "app/services/singbox/singbox_binary.h"
 #include "app/services/singbox/singbox_config_builder.h"
@@ -37,6 +38,9 @@ constexpr auto kStopGrace = 3s;
 constexpr auto kKillGrace = 2s;
 constexpr auto kOrphanGrace = 2s;
 constexpr int kPortSearchSpan = 20;
+// The core may log for days, and only the last lines explain a failure: its
+// standard error is kept to the last 64 KiB, its standard output dropped.
+constexpr ChildCapture kCoreCapture{.standardOutput = 0, .standardError = 64 * 1024};
 constexpr const char* kConfigKeySecret = "singbox_config_key";
 constexpr const char* kTunCapabilities = "cap_net_admin,cap_net_bind_service,cap_dac_read_search+ep";
 constexpr const char* kCacheFiles[] = {"cache.db", "cache.db-journal", "cache.db.lock",
@@ -49,8 +53,8 @@ std::string boolText(bool value) {
 }  // namespace
 
 struct LaunchResult {
-  int exitCode = CoreProcess::kRunning;
-  std::shared_ptr<CoreProcess> process;  // set while it still runs
+  int exitCode = ChildProcess::kRunning;
+  std::shared_ptr<ChildProcess> process;  // set while it still runs
   std::string standardError;
 };
 
@@ -99,9 +103,9 @@ SingboxService::~SingboxService() {
 // Starts the core on the plain configuration and waits a second: a core
 // still running then counts as started, even if it fails later.
 Task<LaunchResult> SingboxService::launchOnce(std::string core, std::string plain) {
-  std::shared_ptr<CoreProcess> process = CoreProcess::start({core, "run", "-c", plain});
+  std::shared_ptr<ChildProcess> process = ChildProcess::start({core, "run", "-c", plain}, kCoreCapture);
   state_.currentProcess = process;
-  std::weak_ptr<CoreProcess> weak = process;
+  std::weak_ptr<ChildProcess> weak = process;
   process->onExit([this, weak, alive = lifetime_.guard()] {
     if (alive && state_.currentProcess && state_.currentProcess == weak.lock()) {
       state_.currentProcess = nullptr;
@@ -110,7 +114,7 @@ Task<LaunchResult> SingboxService::launchOnce(std::string core, std::string plai
   Task<bool> checking = process->waitForExit(kStartCheck);
   const bool exited = co_await checking;
   LaunchResult result;
-  result.exitCode = exited ? process->exitCode() : CoreProcess::kRunning;
+  result.exitCode = exited ? process->exitCode() : ChildProcess::kRunning;
   if (!exited) result.process = process;
   result.standardError = process->standardError();
   co_return result;
@@ -256,14 +260,14 @@ Task<void> SingboxService::startWithConfig(std::string configJson) {
   LaunchResult result = co_await launching;
   detach(removePlainConfigLater(plain));
 
-  if (result.exitCode != CoreProcess::kRunning && mentionsCacheDamage(result.standardError)) {
+  if (result.exitCode != ChildProcess::kRunning && mentionsCacheDamage(result.standardError)) {
     appLogger.warning("[SingboxService] suspected cache.db issue on Linux, clearing and retrying");
     _clearCacheFile();
     state_.currentProcess = nullptr;
     try {
       Task<LaunchResult> relaunching = launchOnce(core, plain);
       LaunchResult second = co_await relaunching;
-      if (second.exitCode == CoreProcess::kRunning) {
+      if (second.exitCode == ChildProcess::kRunning) {
         appLogger.info("[SingboxService] recovered after cache.db cleanup (linux)");
         co_return;
       }
@@ -272,7 +276,7 @@ Task<void> SingboxService::startWithConfig(std::string configJson) {
       appLogger.error(std::string("[SingboxService] linux retry failed: ") + error.what());
     }
   }
-  if (result.exitCode == CoreProcess::kRunning) co_return;
+  if (result.exitCode == ChildProcess::kRunning) co_return;
 
   state_.currentProcess = nullptr;
   const std::string line = lastErrorLine(result.standardError);
@@ -284,7 +288,7 @@ Task<void> SingboxService::stop() {
   traffic_.stop();
   state_.plainConfigPath.reset();
   appLogger.debug("[SingboxService] stop called");
-  std::shared_ptr<CoreProcess> process = std::exchange(state_.currentProcess, nullptr);
+  std::shared_ptr<ChildProcess> process = std::exchange(state_.currentProcess, nullptr);
   if (process) {
     process->sendSignal(SIGINT);
     Task<bool> interrupting = process->waitForExit(kStopGrace);
@@ -337,7 +341,7 @@ Task<void> SingboxService::reloadWithNodes(NodeList nodes, bool tun) {
   co_await writingSealed;
 
   const bool previous = state_.tunEnabled;
-  const std::shared_ptr<CoreProcess> process = state_.currentProcess;
+  const std::shared_ptr<ChildProcess> process = state_.currentProcess;
   if (!process) throw AppError(tr("singbox.process_missing"));
   process->sendSignal(SIGHUP);
   state_.tunEnabled = tun;
@@ -398,17 +402,18 @@ Task<void> SingboxService::_startWithFixedPorts(NodeList nodes, int inbound, int
 }
 
 Task<void> SingboxService::setSystemProxy() {
-  if (!systemProxyPlugin()->setProxy("127.0.0.1", state_.inboundPort)) {
-    throw PluginError("[SingboxService] the desktop proxy settings could not be written");
-  }
-  co_return;
+  Deferred<bool> written;
+  systemProxyPlugin()->setProxy("127.0.0.1", state_.inboundPort,
+                                [written](bool ok) mutable { written.resolve(ok); });
+  const bool ok = co_await written;
+  if (!ok) throw PluginError("[SingboxService] the desktop proxy settings could not be written");
 }
 
 Task<void> SingboxService::clearSystemProxy() {
-  if (!systemProxyPlugin()->clearProxy()) {
-    throw PluginError("[SingboxService] the desktop proxy settings could not be cleared");
-  }
-  co_return;
+  Deferred<bool> cleared;
+  systemProxyPlugin()->clearProxy([cleared](bool ok) mutable { cleared.resolve(ok); });
+  const bool ok = co_await cleared;
+  if (!ok) throw PluginError("[SingboxService] the desktop proxy settings could not be cleared");
 }
 
 Task<void> SingboxService::setTunPermission(GCancellable* cancellable) {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "app/services/singbox/core_process.h"
+#include "app/platform/child_process.h"
 #include "app/services/singbox/node_record.h"
 
 namespace app {
@@ -16,7 +16,7 @@ inline constexpr int kDefaultClashApiPort = 12440;
 
 struct SingboxState {
   // The running core started by this service; null when none runs.
-  std::shared_ptr<CoreProcess> currentProcess;
+  std::shared_ptr<ChildProcess> currentProcess;
   int inboundPort = kFirstInboundPort;
   std::string clashApiAddress = "127.0.0.1:" + std::to_string(kDefaultClashApiPort);
   std::string clashApiSecret;

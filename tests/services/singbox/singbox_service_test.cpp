@@ -23,6 +23,7 @@
 #include "app/runtime/app_error.h"
 #include "app/services/crypto_helper.h"
 #include "app/services/http/http_client.h"
+#include "app/services/native_plugins.h"
 #include "app/services/singbox/singbox_binary.h"
 #include "app/services/singbox/singbox_config_builder.h"
 #include "app/services/singbox/singbox_state.h"
@@ -33,6 +34,7 @@
 #include "tests/support/loop.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/run_task.h"
+#include "tests/support/task_result.h"
 
 namespace app {
 namespace {
@@ -358,6 +360,63 @@ INSTANTIATE_TEST_SUITE_P(
                    PromptCase::cancelled},
         PromptCase{"SetcapFailed", "setcap: failed to set capabilities", 1, PromptCase::failed}),
     [](const auto& info) { return info.param.name; });
+
+// A plug-in that answers when the test says so, as the real one does once its
+// helper programs have run.
+class LaterProxy final : public embedding::SystemProxy {
+ public:
+  void setProxy(const std::string& host, int port, Done done) override {
+    calls.push_back("set " + host + ":" + std::to_string(port));
+    pending = std::move(done);
+  }
+  void clearProxy(Done done) override {
+    calls.push_back("clear");
+    pending = std::move(done);
+  }
+  std::vector<std::string> calls;
+  Done pending;
+};
+
+struct SwitchCase {
+  std::string name;
+  bool on;
+  bool written;
+};
+
+class SystemProxySwitchTest : public ::testing::TestWithParam<SwitchCase> {
+ protected:
+  void SetUp() override {
+    embedding::PluginRegistry registry;
+    registry.registerPlugin(embedding::kSystemProxyKey, proxy_);
+    NativePlugins::use(registry);
+  }
+  void TearDown() override { NativePlugins::use(embedding::PluginRegistry()); }
+  std::shared_ptr<LaterProxy> proxy_ = std::make_shared<LaterProxy>();
+  SingboxService service_{Preferences::instance(), SecretStore::instance()};
+};
+
+TEST_P(SystemProxySwitchTest, WaitsForThePlugInsAnswerAndRaisesWhenNothingWasWritten) {
+  const SwitchCase& c = GetParam();
+  Task<void> call = c.on ? service_.setSystemProxy() : service_.clearSystemProxy();
+  const std::string expected = c.on ? "set 127.0.0.1:" + std::to_string(service_.inboundPort()) : "clear";
+  EXPECT_EQ(proxy_->calls, std::vector<std::string>{expected});
+  EXPECT_FALSE(call.done()) << "ended before the plug-in answered";
+  ASSERT_TRUE(proxy_->pending);
+  proxy_->pending(c.written);
+  ASSERT_TRUE(call.done());
+  if (c.written) {
+    EXPECT_NO_THROW(testing_support::resultOf(call));
+  } else {
+    EXPECT_THROW(testing_support::resultOf(call), PluginError);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, SystemProxySwitchTest,
+                         ::testing::Values(SwitchCase{"SetWritten", true, true},
+                                           SwitchCase{"SetFailed", true, false},
+                                           SwitchCase{"ClearWritten", false, true},
+                                           SwitchCase{"ClearFailed", false, false}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace app

@@ -5,13 +5,10 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/runtime/glib_ptr.h"
+
 namespace app {
 namespace {
-
-struct GFreeDeleter {
-  void operator()(char* text) const { g_free(text); }
-};
-using GText = std::unique_ptr<char, GFreeDeleter>;
 
 bool isUtf8(std::string_view text) {
   return g_utf8_validate_len(text.data(), text.size(), nullptr);
