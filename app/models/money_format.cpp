@@ -1,6 +1,7 @@
 #include "app/models/money_format.h"
 
 #include <cstdio>
+#include <limits>
 
 namespace app {
 
@@ -43,6 +44,12 @@ std::string formatPriceCny(std::int64_t fen) {
 
 std::string formatPriceTwoDecimals(std::int64_t fen) {
   return format(split(fen), true);
+}
+
+std::int64_t addFen(std::int64_t a, std::int64_t b) {
+  std::int64_t sum = 0;
+  if (!__builtin_add_overflow(a, b, &sum)) return sum;
+  return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
 }
 
 }  // namespace app

@@ -1,5 +1,5 @@
 #pragma once
-// How amounts in fen are shown.
+// How amounts in fen are added and shown.
 #include <cstdint>
 #include <string>
 
@@ -9,5 +9,8 @@ namespace app {
 std::string formatPriceCny(std::int64_t fen);
 // Always two decimals: "¥10.00" for 1000 (order screens).
 std::string formatPriceTwoDecimals(std::int64_t fen);
+// a + b, held at the int64 limits instead of wrapping (panel amounts are
+// untrusted and may be absurd).
+std::int64_t addFen(std::int64_t a, std::int64_t b);
 
 }  // namespace app

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <limits>
 
 #include "app/models/json_read.h"
 
@@ -26,9 +27,21 @@ SubscribeData SubscribeData::fromJson(const nlohmann::json& data) {
   return record;
 }
 
+std::optional<std::int64_t> SubscribeData::secondsLeft(std::chrono::system_clock::time_point now) const {
+  if (!expiredAt) return std::nullopt;
+  const std::int64_t current = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
+  std::int64_t left = 0;
+  if (__builtin_sub_overflow(*expiredAt, current, &left)) {
+    left = *expiredAt > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+  }
+  return left;
+}
+
 bool SubscribeData::isExpired(std::chrono::system_clock::time_point now) const {
-  if (!expiredAt) return false;
-  return now > std::chrono::system_clock::time_point(std::chrono::seconds(*expiredAt));
+  // Compared in seconds: a far-away expiry turned into the clock's
+  // nanoseconds would overflow.
+  const auto left = secondsLeft(now);
+  return left && *left < 0;
 }
 
 double SubscribeData::usagePercent() const {

@@ -30,6 +30,10 @@ struct SubscribeData {
 
   bool hasPlan() const { return planId.has_value(); }
   bool isExpired(std::chrono::system_clock::time_point now = std::chrono::system_clock::now()) const;
+  // Seconds from `now` to the expiry (negative once past), counted in whole
+  // seconds so no panel value can overflow; none when it never expires.
+  std::optional<std::int64_t> secondsLeft(
+      std::chrono::system_clock::time_point now = std::chrono::system_clock::now()) const;
   // (u + d) / quota, capped at 1; 0 without a quota.
   double usagePercent() const;
   // "2025-03-07 09:05:00" in local time; none when it never expires.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -313,6 +314,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, MoneyFormatTest,
                                                      "¥-92233720368547758.08"},
                                            MoneyCase{123456789900, "¥1234567899",
                                                      "¥1234567899.00"}));
+
+TEST(MoneyTest, SumsHoldAtTheLimitsInsteadOfWrapping) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  EXPECT_EQ(addFen(650, 4), 654);
+  EXPECT_EQ(addFen(kMax - 10, 654), kMax) << "an order total near the limit plus its fee";
+  EXPECT_EQ(addFen(kMin + 1, -5), kMin);
+  EXPECT_EQ(addFen(kMax, -1), kMax - 1);
+}
 
 }  // namespace
 }  // namespace app

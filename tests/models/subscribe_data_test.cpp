@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 
 namespace {
 
@@ -71,6 +72,28 @@ TEST(SubscribeData, ExpiryIsNeverWithoutADateAndLocalTimeWithOne) {
   tzset();
   data.expiredAt = 1741338300;  // 2025-03-07 09:05:00 UTC
   EXPECT_EQ(data.expiredAtFormatted(), "2025-03-07 09:05:00");
+}
+
+// Panel values far beyond the clock's range: compared in seconds, they
+// neither overflow nor turn into a date in the past.
+TEST(SubscribeData, AFarAwayOrAbsurdExpiryStaysInTheFuture) {
+  const auto now = std::chrono::system_clock::time_point(std::chrono::seconds(1'800'000'000));
+  struct Row {
+    std::int64_t expiredAt;
+    bool expired;
+    std::int64_t secondsLeft;
+  };
+  const Row rows[] = {
+      {9'999'999'999, false, 9'999'999'999 - 1'800'000'000},
+      {std::numeric_limits<std::int64_t>::max(), false, std::numeric_limits<std::int64_t>::max() - 1'800'000'000},
+      {std::numeric_limits<std::int64_t>::min(), true, std::numeric_limits<std::int64_t>::min()},  // held, not wrapped
+  };
+  for (const auto& row : rows) {
+    SubscribeData data;
+    data.expiredAt = row.expiredAt;
+    EXPECT_EQ(data.isExpired(now), row.expired) << row.expiredAt;
+    EXPECT_EQ(data.secondsLeft(now), row.secondsLeft) << row.expiredAt;
+  }
 }
 
 }  // namespace

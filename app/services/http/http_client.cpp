@@ -4,6 +4,7 @@
 
 #include "app/runtime/glib_ptr.h"
 #include "app/services/http/http_exchange.h"
+#include "app/services/log/redaction.h"
 
 namespace app {
 namespace {
@@ -141,7 +142,7 @@ Task<HttpResponse> HttpClient::run(std::shared_ptr<const Shared> shared, HttpReq
 
   const std::string url = fullUrl(options, request);
   GObjectPtr<SoupMessage> message(messageFor(request.method, url));
-  if (!message) throw HttpError(HttpError::Kind::other, "not a URL that can be requested: " + url);
+  if (!message) throw HttpError(HttpError::Kind::other, "not a URL that can be requested: " + redactSecrets(url));
   SoupMessageHeaders* headers = soup_message_get_request_headers(message.get());
   for (const auto& [name, value] : options.headers) {
     soup_message_headers_replace(headers, name.c_str(), value.c_str());

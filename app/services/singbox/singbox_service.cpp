@@ -120,8 +120,10 @@ Task<LaunchResult> SingboxService::launchOnce(std::string core, std::string plai
   co_return result;
 }
 
-// The plain file lives only a few seconds; only the newest write's clean-up
-// removes it, so an earlier one cannot delete a file a later start needs.
+// The plain file lives only a few seconds, whatever happens after it is
+// written (scheduled before the write, so a failed write, launch or reload
+// leaves nothing behind); only the newest write's clean-up removes it, so an
+// earlier one cannot delete a file a later start needs.
 Task<void> SingboxService::removePlainConfigLater(std::string plain) {
   const auto alive = lifetime_.guard();
   const unsigned generation = ++state_.cleanupGeneration;
@@ -253,12 +255,12 @@ Task<void> SingboxService::startWithConfig(std::string configJson) {
   const std::string key = co_await gettingKey;
   Task<void> writingSealed = writeWholeFile(cfg, CryptoHelper::encrypt(configJson, key), FileMode::ownerOnly);
   co_await writingSealed;
+  detach(removePlainConfigLater(plain));
   Task<void> writingPlain = writeWholeFile(plain, configJson, FileMode::ownerOnly);
   co_await writingPlain;
   state_.plainConfigPath = plain;
   Task<LaunchResult> launching = launchOnce(core, plain);
   LaunchResult result = co_await launching;
-  detach(removePlainConfigLater(plain));
 
   if (result.exitCode != ChildProcess::kRunning && mentionsCacheDamage(result.standardError)) {
     appLogger.warning("[SingboxService] suspected cache.db issue on Linux, clearing and retrying");
@@ -332,6 +334,7 @@ Task<void> SingboxService::reloadWithNodes(NodeList nodes, bool tun) {
   const std::string configuration = co_await building;
   if (!state_.plainConfigPath) throw AppError(tr("singbox.reload_no_config"));
   const std::string plain = *state_.plainConfigPath;
+  detach(removePlainConfigLater(plain));
   Task<void> writingPlain = writeWholeFile(plain, configuration, FileMode::ownerOnly);
   co_await writingPlain;
   Task<std::string> gettingKey = _getConfigKey();
@@ -349,7 +352,6 @@ Task<void> SingboxService::reloadWithNodes(NodeList nodes, bool tun) {
   co_await sleep(kReloadWait);
   if (isRunning()) {
     appLogger.debug("[SingboxService] reload succeeded, tun=" + boolText(state_.tunEnabled));
-    detach(removePlainConfigLater(plain));
     co_return;
   }
   state_.tunEnabled = previous;

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -194,6 +195,18 @@ TEST_F(SingboxServiceTest, OnlyTheNewestStartsCleanUpRemovesThePlainFile) {
   EXPECT_TRUE(fileExists(plain));
   EXPECT_TRUE(pumpUntil([&] { return !fileExists(plain); }, 3s));
   EXPECT_GE(std::chrono::steady_clock::now() - secondWrite, 2900ms);
+}
+
+TEST_F(SingboxServiceTest, AFailedReloadLeavesNoPlainConfigurationBehind) {
+  const std::string plain = inSupport("config.json.tmp");
+  runToEnd(service_.connectWithNodes(kNodes, false));
+  ASSERT_TRUE(pumpUntil([&] { return !fileExists(plain); }, 4s));
+  // The core dies; a reload then writes the file and fails.
+  service_.state().currentProcess->sendSignal(SIGKILL);
+  ASSERT_TRUE(pumpUntil([this] { return !service_.isRunning(); }, 3s));
+  EXPECT_THROW(runToEnd(service_.reloadWithNodes(kNodes, false)), AppError);
+  EXPECT_TRUE(fileExists(plain)) << "written for the reload";
+  EXPECT_TRUE(pumpUntil([&] { return !fileExists(plain); }, 4s)) << "gone with the failure";
 }
 
 TEST_F(SingboxServiceTest, AConfigurationErrorIsNotRetriedAndItsLastLineIsShown) {

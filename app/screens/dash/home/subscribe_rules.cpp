@@ -7,12 +7,6 @@
 
 namespace app {
 
-namespace {
-std::chrono::system_clock::time_point expiryOf(const SubscribeData& subscribe) {
-  return std::chrono::system_clock::time_point(std::chrono::seconds(*subscribe.expiredAt));
-}
-}  // namespace
-
 Color usageColor(double percent, const ColorScheme& scheme) {
   if (percent > 0.9) return scheme.error;
   if (percent > 0.7) return kStatusFair;
@@ -30,8 +24,7 @@ bool resetApplies(const SubscribeData& subscribe, const PlanData& plan) {
 bool renewApplies(const SubscribeData& subscribe, const PlanData& plan,
                   std::chrono::system_clock::time_point now) {
   if (!subscribe.expiredAt || subscribe.isExpired(now) || plan.renew != 1) return false;
-  const auto hours = std::chrono::duration_cast<std::chrono::hours>(expiryOf(subscribe) - now).count();
-  return hours <= 23;
+  return *subscribe.secondsLeft(now) / 3600 <= 23;
 }
 
 std::string expiryText(const SubscribeData& subscribe, bool dateOnly,
@@ -44,8 +37,9 @@ std::string expiryText(const SubscribeData& subscribe, bool dateOnly,
 
 std::optional<std::int64_t> daysLeft(const SubscribeData& subscribe,
                                      std::chrono::system_clock::time_point now) {
-  if (!subscribe.expiredAt) return std::nullopt;
-  return std::chrono::duration_cast<std::chrono::hours>(expiryOf(subscribe) - now).count() / 24;
+  const auto left = subscribe.secondsLeft(now);
+  if (!left) return std::nullopt;
+  return *left / 3600 / 24;
 }
 
 }  // namespace app

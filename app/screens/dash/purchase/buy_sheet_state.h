@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/models/coupon_data.h"
+#include "app/models/money_format.h"
 #include "app/models/order_detail.h"
 #include "app/models/payment_data.h"
 #include "app/models/plan_data.h"
@@ -44,7 +45,7 @@ struct BuySheetState {
   // The selected method's fee on the order total (a fixed fee applies to
   // a total of 0 too); 0 without a method.
   std::int64_t _feeAmount() const;
-  std::int64_t _payAmount() const { return orderTotal() + _feeAmount(); }
+  std::int64_t _payAmount() const { return addFen(orderTotal(), _feeAmount()); }
   const PaymentData* selectedPaymentMethod() const;
   bool canPay() const { return selectedMethod.has_value() && !paying; }
 

@@ -75,6 +75,10 @@ TEST(SubscribeRules, DaysLeftAreWholeDaysTruncated) {
   data.expiredAt = 1'800'000'000 + 5 * 86400 + 3600;
   EXPECT_EQ(app::daysLeft(data, now), 5);
   EXPECT_FALSE(app::daysLeft(SubscribeData{}, now).has_value());
+  // The year 2286: days ahead, nothing to renew yet.
+  data.expiredAt = 9'999'999'999;
+  EXPECT_EQ(app::daysLeft(data, now), (9'999'999'999 - 1'800'000'000) / 86400);
+  EXPECT_FALSE(app::renewApplies(data, PlanData{.renew = 1}, now));
 }
 
 }  // namespace
