@@ -93,7 +93,8 @@ TEST_F(IpLocationLogTest, BothServicesFailingLogsEachFailureAndTheFallBack) {
   EXPECT_EQ(runToEnd(IpLocationService::fetch(std::nullopt, std::nullopt,
                                               {primary.url(), secondary.url()})),
             std::nullopt);
-  const std::string primaryUrl = primary.url("/json/?fields=query,lat,lon,country,city&lang=zh-CN");
+  // The address's query is redacted like any other in the log.
+  const std::string primaryUrl = primary.url("/json/") + "?***";
   EXPECT_EQ(ringLinesWith("[IpLocationService] HTTP GET " + primaryUrl + " failed: ").size(), 1u);
   EXPECT_EQ(ringLinesWith("[IpLocationService] primary service failed").size(), 1u);
   EXPECT_EQ(ringLinesWith("[IpLocationService] secondary service answer unusable: ").size(), 1u);
