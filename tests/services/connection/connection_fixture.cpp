@@ -14,7 +14,7 @@
 namespace test_services {
 
 void ConnectionFixture::SetUp() {
-  if (!loopbackPortFree(kDemoPanelPort)) GTEST_SKIP() << "127.0.0.1:18080 is taken (a demo panel running?)";
+  REQUIRE_DEMO_PANEL_PORT();
   LogCapture::SetUp();
   panel.options().port = kDemoPanelPort;
   panel.start();

@@ -2,6 +2,9 @@
 // What a test needs to run the connection engine for real: the stand-in
 // core where the core service looks for its program, and the demo account
 // signed in on the active panel client.
+#include <glib.h>
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <functional>
 
@@ -22,6 +25,16 @@ void signInDemoAccount(demo_panel::DemoPanel& panel, app::PanelSession& session)
 inline constexpr int kDemoPanelPort = 18080;
 // Whether 127.0.0.1:port can be listened on now.
 bool loopbackPortFree(int port);
+
+// For a fixture's SetUp: the demo panel's port must be free. A developer's
+// running demo skips the test; under CI nothing else may hold it, so it fails.
+#define REQUIRE_DEMO_PANEL_PORT()                                                          \
+  do {                                                                                     \
+    if (!::test_services::loopbackPortFree(::test_services::kDemoPanelPort)) {             \
+      if (g_strcmp0(g_getenv("CI"), "true") == 0) FAIL() << "127.0.0.1:18080 is taken";     \
+      GTEST_SKIP() << "127.0.0.1:18080 is taken (a demo panel running?)";                  \
+    }                                                                                      \
+  } while (false)
 
 // Runs the loop with the manual clock moving 2.5 times faster than real
 // time until `done` holds (30 s of real time at most). Faster would let the

@@ -13,9 +13,7 @@ HomeScreen::HomeScreen(app::AppServices& services) : home(services, [this] { ++p
 }
 
 void HomeTabFixture::SetUp() {
-  if (!test_services::loopbackPortFree(test_services::kDemoPanelPort)) {
-    GTEST_SKIP() << "127.0.0.1:18080 is taken (a demo panel running?)";
-  }
+  REQUIRE_DEMO_PANEL_PORT();
   panel.options().port = test_services::kDemoPanelPort;
   ScreenHarness::SetUp();
   if (IsSkipped() || HasFatalFailure()) return;
