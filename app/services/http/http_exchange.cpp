@@ -1,6 +1,8 @@
 #include "app/services/http/http_exchange.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 
 #include "app/runtime/gio_async.h"
@@ -12,7 +14,7 @@ namespace {
 
 using Kind = HttpError::Kind;
 
-constexpr gsize kChunkSize = 64 * 1024;
+constexpr std::size_t kChunkSize = 64 * 1024;
 
 const char* phaseName(Kind phase) {
   switch (phase) {
@@ -208,30 +210,41 @@ Task<std::string> HttpExchange::run(SoupSession* session, SoupMessage* message,
                                                   " bytes is over the limit of " + megabytes(limit)));
   }
 
-  // The receive time-out is a limit on silence: every piece re-arms it.
+  // The body is read straight into its string, so a large one is held once
+  // (no piece buffers besides); a known length is reserved at once. The
+  // receive time-out is a limit on silence: every piece re-arms it.
   std::string body;
+  if (soup_message_headers_get_encoding(received) == SOUP_ENCODING_CONTENT_LENGTH &&
+      !exchange.refusal_) {
+    body.reserve(static_cast<std::size_t>(soup_message_headers_get_content_length(received)));
+  }
   ErrorPtr readError;
   exchange.timeouts_.enter(Kind::receiveTimeout);
   while (!exchange.refusal_) {
+    const std::size_t start = body.size();
+    const std::size_t room = kChunkSize;
+    if (start + room > body.capacity()) {
+      // Doubling, but never past what the limit can need.
+      std::size_t grown = std::max(start + room, body.capacity() * 2);
+      if (limit > 0) grown = std::min(grown, limit + room);
+      body.reserve(grown);
+    }
+    body.resize(start + room);
     auto reading = gioAsync([&](GAsyncReadyCallback done, gpointer data) {
-      g_input_stream_read_bytes_async(stream, kChunkSize, G_PRIORITY_DEFAULT, exchange.cancellable_,
-                                      done, data);
+      g_input_stream_read_async(stream, body.data() + start, room, G_PRIORITY_DEFAULT,
+                                exchange.cancellable_, done, data);
     });
     AsyncResultPtr read = co_await reading;
-    GBytes* chunk = g_input_stream_read_bytes_finish(stream, read.get(), &rawError);
-    if (chunk == nullptr) {
+    const gssize size = g_input_stream_read_finish(stream, read.get(), &rawError);
+    body.resize(start + static_cast<std::size_t>(std::max<gssize>(size, 0)));
+    if (size < 0) {
       readError.reset(rawError);
       break;
     }
-    gsize size = 0;
-    const auto* bytes = static_cast<const char*>(g_bytes_get_data(chunk, &size));
-    if (limit > 0 && body.size() + size > limit) {
-      g_bytes_unref(chunk);
+    if (limit > 0 && body.size() > limit) {
       exchange.refuse(HttpError(Kind::tooLarge, "response body over the limit of " + megabytes(limit)));
       break;
     }
-    body.append(bytes ? bytes : "", size);
-    g_bytes_unref(chunk);
     if (size == 0) break;
     exchange.timeouts_.enter(Kind::receiveTimeout);
   }
