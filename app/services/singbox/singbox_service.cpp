@@ -287,7 +287,9 @@ Task<void> SingboxService::startWithConfig(std::string configJson) {
   }
   if (result.exitCode == ChildProcess::kRunning) co_return;
 
+  // No core reads it any more: it goes now rather than when its time is up.
   state_.currentProcess = nullptr;
+  g_unlink(plain.c_str());
   const std::string line = lastErrorLine(result.standardError);
   if (line.empty()) throw CoreStartFailed(tr("singbox.start_failed"));
   throw CoreStartFailed(tr("singbox.start_failed_detail", line));

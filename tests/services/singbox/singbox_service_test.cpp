@@ -35,6 +35,7 @@
 #include "tests/services/panel/ring_lines.h"
 #include "tests/support/loop.h"
 #include "tests/support/loopback_server.h"
+#include "tests/support/manual_clock.h"
 #include "tests/support/run_task.h"
 #include "tests/support/task_result.h"
 
@@ -208,6 +209,24 @@ TEST_F(SingboxServiceTest, AFailedReloadLeavesNoPlainConfigurationBehind) {
   EXPECT_THROW(runToEnd(service_.reloadWithNodes(kNodes, false)), AppError);
   EXPECT_TRUE(fileExists(plain)) << "written for the reload";
   EXPECT_TRUE(pumpUntil([&] { return !fileExists(plain); }, 4s)) << "gone with the failure";
+}
+
+// The plain copy holds every node's credentials: a start that fails removes
+// it at once, and even its timed clean-up is due within three seconds.
+TEST_F(SingboxServiceTest, AFailedLaunchLeavesNoPlainConfigurationBehind) {
+  testing_support::ManualClock clock;
+  const std::string plain = inSupport("config.json.tmp");
+  g_setenv("STANDIN_CORE_FAIL", "FATAL[0000] start service: bind: address already in use\n", TRUE);
+  Task<void> starting = service_.connectWithNodes(kNodes, false);
+  ASSERT_TRUE(pumpUntil([&] { return fileExists(plain) || starting.done(); }, 5s));
+  EXPECT_TRUE(fileExists(plain)) << "written for the launch";
+  clock.advance(1s);  // the start check
+  ASSERT_TRUE(pumpUntil([&] { return starting.done(); }, 5s));
+  EXPECT_THROW(testing_support::resultOf(starting), AppError);
+  EXPECT_FALSE(fileExists(plain));
+  clock.advance(2s);
+  pumpFor(50ms);
+  EXPECT_FALSE(fileExists(plain));
 }
 
 TEST_F(SingboxServiceTest, AConfigurationErrorIsNotRetriedAndItsLastLineIsShown) {
