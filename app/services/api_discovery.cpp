@@ -19,6 +19,7 @@ namespace {
 using Candidates = std::vector<std::string>;
 
 constexpr std::chrono::seconds kDiscoveryTimeout{5};
+constexpr std::chrono::seconds kDiscoveryTotalTimeout{15};
 
 struct ProbeResult {
   nlohmann::json settings;
@@ -38,14 +39,53 @@ std::vector<std::string> listSetting(std::string_view text) {
   return entries;
 }
 
-HttpClient discoveryClient(const PanelSettings& panel) {
+HttpClientOptions discoveryOptions(const PanelSettings& panel) {
   HttpClientOptions options;
   options.connectTimeout = kDiscoveryTimeout;
   options.receiveTimeout = kDiscoveryTimeout;
+  options.totalTimeout = kDiscoveryTotalTimeout;
   options.headers = {{"User-Agent", buildUserAgent()}};
-  options.tlsPolicy = TlsPolicy::allowUnverifiedIpLiteral;
+  options.sameOriginRedirectsOnly = true;
   options.responseType = panel.encryptionActive() ? ResponseType::text : ResponseType::json;
+  return options;
+}
+
+// Resolvers are always verified: whoever could answer in their place would
+// choose the panel the sign-in token goes to.
+HttpClient resolverClient(const PanelSettings& panel) {
+  return HttpClient(discoveryOptions(panel));
+}
+
+// Candidate lists and probes: panels published by address are trusted on
+// first use, as the panel client does.
+HttpClient candidateClient(const PanelSettings& panel) {
+  HttpClientOptions options = discoveryOptions(panel);
+  options.tlsPolicy = TlsPolicy::pinIpLiteralOnFirstUse;
+  options.pins = CertificatePins::inSupportDirectory();
   return HttpClient(std::move(options));
+}
+
+bool isWebAddress(const std::string& url) {
+  return url.starts_with("https://") || url.starts_with("http://");
+}
+
+// The addresses a published text names. With a secret, only a text that
+// decrypts with it counts (nobody else can write one); without, it is read
+// as it stands.
+Candidates publishedCandidates(std::string_view text, const std::string& secret) {
+  if (secret.empty()) return _parseUrlList(text);
+  std::string plain;
+  try {
+    plain = CryptoHelper::decrypt(text, secret);
+  } catch (const std::exception&) {
+    appLogger.warning("[API] ignoring a candidate text that is not encrypted with the build's secret");
+    return {};
+  }
+  // The cipher has no integrity check: a forged text that happens to decrypt
+  // yields noise, which must not pass for addresses.
+  Candidates urls = _parseUrlList(plain);
+  std::erase_if(urls, [](const std::string& url) { return !isWebAddress(url); });
+  return urls;
 }
 
 // The addresses in one DNS answer's TXT data.
@@ -54,8 +94,7 @@ Candidates txtRecordCandidates(std::string_view data, const std::string& secret)
   while (record.size() >= 2 && record.front() == '"' && record.back() == '"') {
     record = record.substr(1, record.size() - 2);
   }
-  record = trimmed(record);
-  return _parseUrlList(CryptoHelper::decryptOrPassthrough(record, secret));
+  return publishedCandidates(trimmed(record), secret);
 }
 
 // One resolver's TXT answer for `name`; empty when it has none to give.
@@ -108,7 +147,7 @@ Task<Candidates> _fetchCandidates(HttpClient client, std::string url, std::strin
     // A file served as JSON arrives decoded; the list parser wants its text.
     const std::string text(trimmed(response.text));
     appLogger.debug("[API] OSS raw response: " + text);
-    Candidates found = _parseUrlList(CryptoHelper::decryptOrPassthrough(text, secret));
+    Candidates found = publishedCandidates(text, secret);
     appLogger.info("[API] candidates: " + std::to_string(found.size()));
     co_return found;
   } catch (const std::exception& error) {
@@ -210,11 +249,12 @@ std::vector<std::string> _parseUrlList(std::string_view text) {
 
 Task<std::optional<std::string>> initApi(PanelSession& session, DiscoverySettings settings) {
   const std::string& secret = settings.panel.apiSecret;
-  HttpClient client = discoveryClient(settings.panel);
+  HttpClient resolvers = resolverClient(settings.panel);
+  HttpClient client = candidateClient(settings.panel);
 
   std::vector<Task<Candidates>> sources;
   for (std::string& name : listSetting(settings.dnsApiList)) {
-    sources.push_back(_fetchTxtCandidates(client, std::move(name), settings.resolvers, secret));
+    sources.push_back(_fetchTxtCandidates(resolvers, std::move(name), settings.resolvers, secret));
   }
   for (std::string& url : listSetting(settings.ossApiList)) {
     sources.push_back(_fetchCandidates(client, std::move(url), secret));

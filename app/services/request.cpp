@@ -10,11 +10,13 @@
 #include "app/platform/localization.h"
 #include "app/services/auth_token_store.h"
 #include "app/services/crypto_helper.h"
+#include "app/services/http/confidential_url.h"
 
 namespace app {
 namespace {
 
 constexpr std::chrono::seconds kPanelTimeout{10};
+constexpr std::chrono::seconds kPanelTotalTimeout{30};
 
 std::string kernelDescription() {
   struct utsname info {};
@@ -22,8 +24,27 @@ std::string kernelDescription() {
   return std::string(info.sysname) + " " + info.release + " " + info.version;
 }
 
-void addTokenHook(HttpClient& client, AuthTokenStore& tokens) {
-  client.addRequestHook([&tokens](HttpRequest& request) {
+bool namesAPassword(const nlohmann::json& body) {
+  if (!body.is_object()) return false;
+  for (const auto& [key, value] : body.items()) {
+    if (key.find("password") != std::string::npos) return true;
+  }
+  return false;
+}
+
+// The token and passwords only travel where nobody on the way can read them;
+// to a plain-http panel elsewhere, requests go without the token, and a
+// request with a password fails before it is sent.
+void addCredentialHooks(HttpClient& client, AuthTokenStore& tokens, bool confidential) {
+  client.addRequestHook([&tokens, confidential](HttpRequest& request) {
+    if (!confidential) {
+      const auto* json = std::get_if<nlohmann::json>(&request.body);
+      if (json != nullptr && namesAPassword(*json)) {
+        throw HttpError(HttpError::Kind::insecureTransport,
+                        "a password is not sent to a panel over plain http");
+      }
+      return;
+    }
     if (const auto& token = tokens.held()) {
       request.setHeader("Authorization", *token);
     }
@@ -95,10 +116,14 @@ void PanelSession::_setupApiClient(const std::string& url, const PanelSettings& 
   options.sendTimeout = kPanelTimeout;
   options.receiveTimeout = kPanelTimeout;
   options.headers = {{"User-Agent", buildUserAgent()}};
-  options.tlsPolicy = TlsPolicy::allowUnverifiedIpLiteral;
+  options.totalTimeout = kPanelTotalTimeout;
+  options.tlsPolicy = TlsPolicy::pinIpLiteralOnFirstUse;
+  options.pins = CertificatePins::inSupportDirectory();
+  options.sameOriginRedirectsOnly = true;
   if (settings.encryptionActive()) options.responseType = ResponseType::text;
+  const bool confidential = isConfidentialUrl(options.baseUrl);
   HttpClient client(std::move(options));
-  addTokenHook(client, tokens_);
+  addCredentialHooks(client, tokens_, confidential);
   if (settings.encryptionActive()) addEncryptionHooks(client, settings.apiSecret);
   client_ = std::move(client);
 }

@@ -69,4 +69,34 @@ TEST(UrlLauncherPlugin, AnAddressNothingHandlesIsAFailure) {
   EXPECT_FALSE(launcher.openUrl("orvane-nothing-handles-this://x"));
 }
 
+// Payment links carry order tokens: the failure names only scheme and host.
+TEST(UrlLauncherPlugin, AFailureLogsNoPathQueryOrFragment) {
+  // GLib takes one writer per process: it records while a test listens and
+  // passes everything on otherwise.
+  static std::string* listening = nullptr;
+  static const bool installed = [] {
+    g_log_set_writer_func(
+        [](GLogLevelFlags level, const GLogField* fields, gsize count, gpointer) {
+          if (listening == nullptr) return g_log_writer_default(level, fields, count, nullptr);
+          for (gsize i = 0; i < count; ++i) {
+            if (g_strcmp0(fields[i].key, "MESSAGE") == 0) {
+              *listening += static_cast<const char*>(fields[i].value);
+              *listening += "\n";
+            }
+          }
+          return G_LOG_WRITER_HANDLED;
+        },
+        nullptr, nullptr);
+    return true;
+  }();
+  (void)installed;
+  std::string logged;
+  listening = &logged;
+  host::UrlLauncherPlugin launcher;
+  EXPECT_FALSE(launcher.openUrl("orvane-nothing-handles-this://pay.example/order/S3CRETPATH?token=S3CRETQUERY#S3CRETFRAG"));
+  listening = nullptr;
+  EXPECT_NE(logged.find("orvane-nothing-handles-this://pay.example"), std::string::npos) << logged;
+  EXPECT_EQ(logged.find("S3CRET"), std::string::npos) << logged;
+}
+
 }  // namespace

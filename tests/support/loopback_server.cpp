@@ -122,6 +122,10 @@ void LoopbackServer::serve(SoupServerMessage* msg, const ServedRequest& request)
     return;
   }
   ServedReply reply = (*handler)(request);
+  for (const auto& [name, value] : reply.headers) {
+    soup_message_headers_replace(soup_server_message_get_response_headers(msg), name.c_str(),
+                                 value.c_str());
+  }
   if (reply.neverAnswers || reply.delay.count() > 0 || !reply.pieces.empty()) {
     hold(msg, std::move(reply));
     return;

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace testing_support {
@@ -21,6 +22,8 @@ struct ServedReply {
   unsigned status = 200;
   std::string contentType = "application/json";
   std::string body;
+  // Sent besides the content type (a redirect's Location, for example).
+  std::vector<std::pair<std::string, std::string>> headers;
   // The reply waits this long before it is sent.
   std::chrono::milliseconds delay{0};
   // The request is held open and never answered.

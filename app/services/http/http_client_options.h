@@ -1,8 +1,11 @@
 #pragma once
 // How an HttpClient connects and what it sends with every request.
 #include <chrono>
+#include <cstddef>
+#include <optional>
 #include <string>
 
+#include "app/services/http/certificate_pins.h"
 #include "app/services/http/http_request.h"
 #include "app/services/http/tls_policy.h"
 
@@ -22,12 +25,23 @@ struct HttpClientOptions {
   std::chrono::milliseconds connectTimeout{0};
   std::chrono::milliseconds sendTimeout{0};
   std::chrono::milliseconds receiveTimeout{0};
+  // The longest a whole request may take, redirects and body included, so a
+  // server that answers one byte at a time cannot hold it forever.
+  std::chrono::milliseconds totalTimeout{std::chrono::seconds(60)};
+  // The longest body accepted, announced (Content-Length) or read.
+  std::size_t maxBodyBytes = 4 * 1024 * 1024;
+  // A redirect to another scheme, host or port fails the request instead of
+  // taking its headers (the sign-in token) somewhere else.
+  bool sameOriginRedirectsOnly = false;
   HttpFields headers;
   // "http://host:port" of an HTTP proxy for every request. Empty: direct,
   // also when the desktop has a system proxy set (which may point at the
   // core this program runs).
   std::string proxyUrl;
   TlsPolicy tlsPolicy = TlsPolicy::verify;
+  // Where TlsPolicy::pinIpLiteralOnFirstUse keeps its pins; without one that
+  // policy verifies like TlsPolicy::verify.
+  std::optional<CertificatePins> pins;
   ResponseType responseType = ResponseType::json;
   // Requests beyond these limits wait for a free connection. Discovery sends
   // all probes at once, so one slow host must not hold back the others.

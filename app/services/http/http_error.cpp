@@ -7,7 +7,7 @@ HttpError::HttpError(Kind kind, const std::string& message, std::optional<HttpRe
 
 bool HttpError::isTimeout() const {
   return kind_ == Kind::connectTimeout || kind_ == Kind::sendTimeout ||
-         kind_ == Kind::receiveTimeout;
+         kind_ == Kind::receiveTimeout || kind_ == Kind::totalTimeout;
 }
 
 }  // namespace app

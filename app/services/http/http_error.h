@@ -19,6 +19,10 @@ class HttpError : public std::runtime_error {
     connectionFailed,  // refused, unreachable, name not resolved, connection lost
     badCertificate,    // the server's certificate was not accepted
     badStatus,         // the server answered with a status outside 200–299
+    totalTimeout,      // the whole request outlasted the client's total deadline
+    tooLarge,          // the body is longer than the client accepts
+    redirectRefused,   // a redirect to another scheme, host or port
+    insecureTransport, // credentials would have gone out over plain http
     cancelled,         // the client was closed while the request ran
     other,             // a URL that cannot be sent, a broken response
   };

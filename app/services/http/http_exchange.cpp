@@ -1,16 +1,20 @@
 #include "app/services/http/http_exchange.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 
 #include "app/runtime/gio_async.h"
+#include "app/services/log/app_logger.h"
+#include "app/services/log/redaction.h"
 
 namespace app {
 namespace {
 
 using Kind = HttpError::Kind;
 
-constexpr gsize kChunkSize = 64 * 1024;
+constexpr std::size_t kChunkSize = 64 * 1024;
 
 const char* phaseName(Kind phase) {
   switch (phase) {
@@ -50,6 +54,22 @@ Kind kindOf(const GError& error) {
   }
 }
 
+// "scheme://host:port" of a message's current address; IPv6 hosts in
+// brackets, so the result doubles as a pin key after the scheme.
+std::string originOf(SoupMessage* message) {
+  GUri* uri = soup_message_get_uri(message);
+  if (uri == nullptr || g_uri_get_host(uri) == nullptr) return {};
+  const std::string host = g_uri_get_host(uri);
+  const bool v6 = host.find(':') != std::string::npos;
+  std::string port = std::to_string(g_uri_get_port(uri));
+  if (g_uri_get_port(uri) <= 0) port = std::string(g_uri_get_scheme(uri)) == "https" ? "443" : "80";
+  return std::string(g_uri_get_scheme(uri)) + "://" + (v6 ? "[" + host + "]" : host) + ":" + port;
+}
+
+std::string megabytes(std::size_t bytes) {
+  return std::to_string(bytes / (1024 * 1024)) + " MB";
+}
+
 // Closing with the cancelled cancellable drops the connection at once
 // instead of draining the rest of a body nobody reads.
 Task<void> closeStream(GInputStream* stream, GCancellable* cancellable) {
@@ -69,20 +89,26 @@ HttpExchange::HttpExchange(SoupMessage* message, const HttpClientOptions& option
       options_(options),
       cancellable_(g_cancellable_new()),
       timeouts_(options, cancellable_),
-      stop_(stop) {
-  if (GUri* uri = soup_message_get_uri(message); uri && g_uri_get_host(uri)) {
-    host_ = g_uri_get_host(uri);
-  }
+      stop_(stop),
+      origin_(originOf(message)) {
   handlers_.push_back(g_signal_connect(message, "wrote-headers", G_CALLBACK(onWroteHeaders), this));
   handlers_.push_back(g_signal_connect(message, "wrote-body", G_CALLBACK(onWroteBody), this));
   handlers_.push_back(
       g_signal_connect(message, "accept-certificate", G_CALLBACK(onAcceptCertificate), this));
+  handlers_.push_back(g_signal_connect(message, "restarted", G_CALLBACK(onRestarted), this));
   if (stop_) stopHandler_ = g_cancellable_connect(stop_, G_CALLBACK(onStop), cancellable_, nullptr);
   timeouts_.enter(Kind::connectTimeout);
+  if (const auto total = options.totalTimeout; total.count() > 0) {
+    deadline_.start(total, [this, total] {
+      refuse(HttpError(Kind::totalTimeout,
+                       "request not finished within " + std::to_string(total.count()) + " ms"));
+    });
+  }
 }
 
 HttpExchange::~HttpExchange() {
   timeouts_.stop();
+  deadline_.cancel();
   for (gulong id : handlers_) g_signal_handler_disconnect(message_, id);
   if (stop_) g_cancellable_disconnect(stop_, stopHandler_);
   g_object_unref(cancellable_);
@@ -96,10 +122,54 @@ void HttpExchange::onWroteBody(SoupMessage*, gpointer self) {
   static_cast<HttpExchange*>(self)->timeouts_.enter(Kind::receiveTimeout);
 }
 
-gboolean HttpExchange::onAcceptCertificate(SoupMessage*, GTlsCertificate*, GTlsCertificateFlags,
-                                           gpointer self) {
-  const auto* exchange = static_cast<HttpExchange*>(self);
-  return acceptsUnverifiedCertificate(exchange->options_.tlsPolicy, exchange->host_);
+// Decided on the address being connected to now, which after a redirect is
+// not the one the request started with.
+gboolean HttpExchange::onAcceptCertificate(SoupMessage* message, GTlsCertificate* certificate,
+                                           GTlsCertificateFlags, gpointer self) {
+  auto* exchange = static_cast<HttpExchange*>(self);
+  GUri* uri = soup_message_get_uri(message);
+  const char* host = uri ? g_uri_get_host(uri) : nullptr;
+  const auto& pins = exchange->options_.pins;
+  if (host == nullptr || !pins || !mayPinUnverifiedCertificate(exchange->options_.tlsPolicy, host)) {
+    return FALSE;
+  }
+  const std::string origin = originOf(message);
+  const std::string endpoint = origin.substr(origin.find("://") + 3);
+  switch (pins->check(endpoint, certificate)) {
+    case CertificatePins::Verdict::pinnedNow:
+      appLogger.info("[Http] trusting the certificate of " + endpoint + " from now on (" +
+                     CertificatePins::fingerprintOf(certificate) + ")");
+      return TRUE;
+    case CertificatePins::Verdict::matches:
+      return TRUE;
+    case CertificatePins::Verdict::differs:
+      exchange->refuse(HttpError(Kind::badCertificate,
+                                 "the certificate of " + endpoint +
+                                     " is not the one trusted there before; refused"));
+      return FALSE;
+    case CertificatePins::Verdict::notSaved:
+      break;
+  }
+  exchange->refuse(HttpError(Kind::badCertificate,
+                             "the certificate of " + endpoint + " could not be remembered"));
+  return FALSE;
+}
+
+void HttpExchange::onRestarted(SoupMessage* message, gpointer self) {
+  auto* exchange = static_cast<HttpExchange*>(self);
+  if (!exchange->options_.sameOriginRedirectsOnly) return;
+  if (originOf(message) == exchange->origin_) return;
+  GUri* uri = soup_message_get_uri(message);
+  gchar* target = uri ? g_uri_to_string(uri) : g_strdup("");
+  exchange->refuse(HttpError(Kind::redirectRefused,
+                             "redirect from " + exchange->origin_ + " to another address refused: " +
+                                 redactSecrets(target)));
+  g_free(target);
+}
+
+void HttpExchange::refuse(HttpError error) {
+  if (!refusal_) refusal_ = std::move(error);
+  g_cancellable_cancel(cancellable_);
 }
 
 void HttpExchange::onStop(GCancellable*, gpointer cancellable) {
@@ -107,6 +177,7 @@ void HttpExchange::onStop(GCancellable*, gpointer cancellable) {
 }
 
 HttpError HttpExchange::failure(const GError& error) const {
+  if (refusal_) return *refusal_;
   if (g_error_matches(&error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
     if (const auto phase = timeouts_.expired()) {
       return HttpError(*phase, std::string(phaseName(*phase)) + " time-out after " +
@@ -130,25 +201,50 @@ Task<std::string> HttpExchange::run(SoupSession* session, SoupMessage* message,
   GInputStream* stream = soup_session_send_finish(session, sent.get(), &rawError);
   if (stream == nullptr) throw exchange.failure(*ErrorPtr(rawError));
 
-  // The receive time-out is a limit on silence: every piece re-arms it.
+  const std::size_t limit = options.maxBodyBytes;
+  SoupMessageHeaders* received = soup_message_get_response_headers(message);
+  if (limit > 0 && soup_message_headers_get_encoding(received) == SOUP_ENCODING_CONTENT_LENGTH &&
+      static_cast<std::uint64_t>(soup_message_headers_get_content_length(received)) > limit) {
+    exchange.refuse(HttpError(Kind::tooLarge, "response of " +
+                                                  std::to_string(soup_message_headers_get_content_length(received)) +
+                                                  " bytes is over the limit of " + megabytes(limit)));
+  }
+
+  // The body is read straight into its string, so a large one is held once
+  // (no piece buffers besides); a known length is reserved at once. The
+  // receive time-out is a limit on silence: every piece re-arms it.
   std::string body;
+  if (soup_message_headers_get_encoding(received) == SOUP_ENCODING_CONTENT_LENGTH &&
+      !exchange.refusal_) {
+    body.reserve(static_cast<std::size_t>(soup_message_headers_get_content_length(received)));
+  }
   ErrorPtr readError;
   exchange.timeouts_.enter(Kind::receiveTimeout);
-  for (;;) {
+  while (!exchange.refusal_) {
+    const std::size_t start = body.size();
+    const std::size_t room = kChunkSize;
+    if (start + room > body.capacity()) {
+      // Doubling, but never past what the limit can need.
+      std::size_t grown = std::max(start + room, body.capacity() * 2);
+      if (limit > 0) grown = std::min(grown, limit + room);
+      body.reserve(grown);
+    }
+    body.resize(start + room);
     auto reading = gioAsync([&](GAsyncReadyCallback done, gpointer data) {
-      g_input_stream_read_bytes_async(stream, kChunkSize, G_PRIORITY_DEFAULT, exchange.cancellable_,
-                                      done, data);
+      g_input_stream_read_async(stream, body.data() + start, room, G_PRIORITY_DEFAULT,
+                                exchange.cancellable_, done, data);
     });
     AsyncResultPtr read = co_await reading;
-    GBytes* chunk = g_input_stream_read_bytes_finish(stream, read.get(), &rawError);
-    if (chunk == nullptr) {
+    const gssize size = g_input_stream_read_finish(stream, read.get(), &rawError);
+    body.resize(start + static_cast<std::size_t>(std::max<gssize>(size, 0)));
+    if (size < 0) {
       readError.reset(rawError);
       break;
     }
-    gsize size = 0;
-    const auto* bytes = static_cast<const char*>(g_bytes_get_data(chunk, &size));
-    body.append(bytes ? bytes : "", size);
-    g_bytes_unref(chunk);
+    if (limit > 0 && body.size() > limit) {
+      exchange.refuse(HttpError(Kind::tooLarge, "response body over the limit of " + megabytes(limit)));
+      break;
+    }
     if (size == 0) break;
     exchange.timeouts_.enter(Kind::receiveTimeout);
   }
@@ -156,6 +252,7 @@ Task<std::string> HttpExchange::run(SoupSession* session, SoupMessage* message,
   if (readError) g_cancellable_cancel(exchange.cancellable_);
   auto closing = closeStream(stream, exchange.cancellable_);
   co_await closing;
+  if (exchange.refusal_) throw *exchange.refusal_;
   if (readError) throw exchange.failure(*readError);
   co_return body;
 }

@@ -1,16 +1,19 @@
 #pragma once
 // One request on the wire: sends a prepared message, holds each phase to its
-// time-out (connecting, sending, then every silence while receiving), applies
-// the client's certificate policy and reads the whole body.
+// time-out (connecting, sending, then every silence while receiving) and the
+// whole request to the total deadline, applies the client's certificate and
+// redirect policies and reads the body up to the client's size limit.
 #include <gio/gio.h>
 #include <libsoup/soup.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/runtime/task.h"
 #include "app/services/http/http_client_options.h"
 #include "app/services/http/http_error.h"
+#include "app/runtime/timer.h"
 #include "app/services/http/phase_timeouts.h"
 
 namespace app {
@@ -31,13 +34,17 @@ class HttpExchange {
   HttpExchange(SoupMessage* message, const HttpClientOptions& options, GCancellable* stop);
   ~HttpExchange();
 
-  // The error to report for a failed step: a time-out when ours cancelled it.
+  // The error to report for a failed step: ours when we stopped it (a
+  // time-out, a refused redirect or certificate, a body too large).
   HttpError failure(const GError& error) const;
+  // Ends the exchange with `error` (the first reason given wins).
+  void refuse(HttpError error);
 
   static void onWroteHeaders(SoupMessage*, gpointer self);
   static void onWroteBody(SoupMessage*, gpointer self);
   static gboolean onAcceptCertificate(SoupMessage*, GTlsCertificate*, GTlsCertificateFlags,
                                       gpointer self);
+  static void onRestarted(SoupMessage*, gpointer self);
   static void onStop(GCancellable*, gpointer cancellable);
 
   SoupMessage* message_;
@@ -46,7 +53,10 @@ class HttpExchange {
   PhaseTimeouts timeouts_;
   GCancellable* stop_;
   gulong stopHandler_ = 0;
-  std::string host_;
+  Timer deadline_;
+  std::optional<HttpError> refusal_;
+  // Scheme, host and port the request was sent to first.
+  std::string origin_;
   std::vector<gulong> handlers_;
 };
 

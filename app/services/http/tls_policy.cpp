@@ -6,8 +6,8 @@
 
 namespace app {
 
-bool acceptsUnverifiedCertificate(TlsPolicy policy, std::string_view host) {
-  if (policy != TlsPolicy::allowUnverifiedIpLiteral || host.empty()) return false;
+bool mayPinUnverifiedCertificate(TlsPolicy policy, std::string_view host) {
+  if (policy != TlsPolicy::pinIpLiteralOnFirstUse || host.empty()) return false;
   const std::string name(host);
   return g_hostname_is_ip_address(name.c_str());
 }

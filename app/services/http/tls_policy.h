@@ -8,14 +8,17 @@ enum class TlsPolicy {
   // Every certificate must verify.
   verify,
   // A host given as a literal IP address may present a certificate that does
-  // not verify: panels published by address often have no certificate for
-  // it. Host names are always verified, whatever else the client does, so a
-  // request that carries the sign-in token never goes to an unverified name.
-  allowUnverifiedIpLiteral,
+  // not verify (panels published by address often have none for it), but
+  // only the one seen first: its fingerprint is pinned per address and port
+  // in the client's pin file, and a different one is refused. Host names are
+  // always verified, so a request that carries the sign-in token never goes
+  // to an unverified name.
+  pinIpLiteralOnFirstUse,
 };
 
-// Whether a certificate that failed verification is accepted for `host`
-// (as written in the URL, IPv6 addresses without brackets).
-bool acceptsUnverifiedCertificate(TlsPolicy policy, std::string_view host);
+// Whether `host` (as written in the URL, IPv6 addresses without brackets)
+// may be trusted on first use under `policy` when its certificate does not
+// verify.
+bool mayPinUnverifiedCertificate(TlsPolicy policy, std::string_view host);
 
 }  // namespace app

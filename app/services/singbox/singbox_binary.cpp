@@ -21,6 +21,9 @@ namespace app {
 namespace {
 
 constexpr auto kRuleSetConnectTimeout = std::chrono::seconds(15);
+constexpr auto kRuleSetTotalTimeout = std::chrono::minutes(3);
+// The country rule sets weigh a few hundred kilobytes.
+constexpr std::size_t kMaxRuleSetBytes = 16 * 1024 * 1024;
 
 struct RuleSetSource {
   const char* name;
@@ -186,6 +189,8 @@ Task<void> SingboxBinary::updateRuleSetsViaProxy(int port, std::string baseUrl) 
   HttpClientOptions options;
   options.proxyUrl = "http://127.0.0.1:" + std::to_string(port);
   options.connectTimeout = kRuleSetConnectTimeout;
+  options.totalTimeout = kRuleSetTotalTimeout;
+  options.maxBodyBytes = kMaxRuleSetBytes;
   options.responseType = ResponseType::text;
   HttpClient client(std::move(options));
   for (const RuleSetSource& ruleSet : kRuleSets) {

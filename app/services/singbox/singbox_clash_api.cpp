@@ -29,6 +29,9 @@ using StreamState = TrafficSubscription::State;
 
 constexpr std::chrono::seconds kConnectWait{3};
 constexpr std::chrono::seconds kAnswerWait{3};
+constexpr std::chrono::seconds kTotalWait{10};
+// The proxy list of a large subscription fits many times over.
+constexpr std::size_t kMaxAnswerBytes = 8 * 1024 * 1024;
 
 std::string segment(std::string_view tagOrGroup) {
   return ProtoUtils::encodeUriComponent(tagOrGroup);
@@ -126,6 +129,8 @@ HttpClient SingboxClashApi::directHttpClient() const {
   // The receive limit starts once the request is out: the answer must begin
   // within it (a slow latency test fails here whatever its own time-out).
   options.receiveTimeout = kAnswerWait;
+  options.totalTimeout = kTotalWait;
+  options.maxBodyBytes = kMaxAnswerBytes;
   options.responseType = ResponseType::text;
   options.headers = authorization();
   return HttpClient(std::move(options));

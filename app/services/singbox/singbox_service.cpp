@@ -21,6 +21,7 @@
 #include "app/services/native_plugins.h"
 #include "app/services/singbox/chain_proxy_store.h"
 #include "app/services/singbox/routing_rule_store.h"
+#include "app/services/singbox/installed_core_check.h"
 #include "app/services/singbox/singbox_binary.h"
 #include "app/services/singbox/singbox_config_builder.h"
 #include "app/services/singbox/singbox_state.h"
@@ -247,6 +248,12 @@ Task<void> SingboxService::startWithConfig(std::string configJson) {
     core = SingboxBinary::resolveRunnableBinaryPath();
     if (!fileExists(core)) throw AppError(tr("singbox.binary_missing"));
   }
+  if (state_.tunEnabled) {
+    // The capabilities were granted to the checked installed core: run that
+    // file, and only while it still passes the same checks.
+    Task<CheckedCore> checking = InstalledCoreCheck::verify();
+    core = (co_await checking).path;
+  }
 
   const std::string plain = cfg + ".tmp";
   g_unlink(cfg.c_str());
@@ -280,7 +287,9 @@ Task<void> SingboxService::startWithConfig(std::string configJson) {
   }
   if (result.exitCode == ChildProcess::kRunning) co_return;
 
+  // No core reads it any more: it goes now rather than when its time is up.
   state_.currentProcess = nullptr;
+  g_unlink(plain.c_str());
   const std::string line = lastErrorLine(result.standardError);
   if (line.empty()) throw CoreStartFailed(tr("singbox.start_failed"));
   throw CoreStartFailed(tr("singbox.start_failed_detail", line));
@@ -418,11 +427,18 @@ Task<void> SingboxService::clearSystemProxy() {
   if (!ok) throw PluginError("[SingboxService] the desktop proxy settings could not be cleared");
 }
 
+// Root acts on a path, so the file behind it is checked just before the
+// prompt and again after it.
 Task<void> SingboxService::setTunPermission(GCancellable* cancellable) {
-  Task<CommandResult> asking = runCommand(
-      {"pkexec", "setcap", kTunCapabilities, SingboxBinary::resolveRunnableBinaryPath()}, cancellable);
+  Task<CheckedCore> checking = InstalledCoreCheck::verify();
+  const CheckedCore core = co_await checking;
+  Task<CommandResult> asking = runCommand({"pkexec", "setcap", kTunCapabilities, core.path}, cancellable);
   const CommandResult result = co_await asking;
-  if (result.exitCode == 0) co_return;
+  if (result.exitCode == 0) {
+    Task<void> confirming = InstalledCoreCheck::confirmUnchanged(core);
+    co_await confirming;
+    co_return;
+  }
   const std::string reason(trimmed(result.standardError));
   if (reason.find("dismissed") != std::string::npos ||
       reason.find("Not authorized") != std::string::npos) {
@@ -433,8 +449,9 @@ Task<void> SingboxService::setTunPermission(GCancellable* cancellable) {
 
 Task<void> SingboxService::clearTunPermission() {
   try {
-    Task<CommandResult> removing =
-        runCommand({"pkexec", "setcap", "-r", SingboxBinary::resolveRunnableBinaryPath()});
+    Task<CheckedCore> checking = InstalledCoreCheck::verify();
+    const CheckedCore core = co_await checking;
+    Task<CommandResult> removing = runCommand({"pkexec", "setcap", "-r", core.path});
     co_await removing;
   } catch (const std::exception&) {
     // Removing the capabilities is best effort.

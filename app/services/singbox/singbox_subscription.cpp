@@ -21,6 +21,9 @@ namespace {
 
 constexpr auto kDownloadConnectTimeout = std::chrono::seconds(15);
 constexpr auto kDownloadReceiveTimeout = std::chrono::seconds(20);
+constexpr auto kDownloadTotalTimeout = std::chrono::seconds(60);
+// Far above any real node list, far below what would strain memory.
+constexpr std::size_t kMaxSubscriptionBytes = 32 * 1024 * 1024;
 constexpr std::size_t kPreviewLength = 100;
 
 // The subscription download goes straight to the subscription host with its
@@ -29,6 +32,8 @@ HttpClient subscriptionClient() {
   HttpClientOptions options;
   options.connectTimeout = kDownloadConnectTimeout;
   options.receiveTimeout = kDownloadReceiveTimeout;
+  options.totalTimeout = kDownloadTotalTimeout;
+  options.maxBodyBytes = kMaxSubscriptionBytes;
   options.headers = {{"User-Agent", buildUserAgent()}};
   options.responseType = ResponseType::text;
   return HttpClient(std::move(options));
@@ -138,8 +143,15 @@ Task<NodeList> SingboxSubscription::fetchNodesFromSubscription(std::string subsc
   if (url.empty()) throw AppError("订阅地址为空");
   appLogger.debug("[订阅解析] 下载订阅指定订阅链接");
   const HttpClient client = subscriptionClient();
-  Task<HttpResponse> downloading = client.get(url);
-  const HttpResponse response = co_await downloading;
+  std::optional<HttpResponse> answer;
+  try {
+    Task<HttpResponse> downloading = client.get(url);
+    answer = co_await downloading;
+  } catch (const std::exception& error) {
+    appLogger.error(std::string("[订阅解析] 订阅下载失败: ") + error.what());
+    throw;
+  }
+  const HttpResponse& response = *answer;
   if (!g_utf8_validate(response.text.data(), static_cast<gssize>(response.text.size()), nullptr)) {
     throw FormatError("the subscription is not UTF-8 text");
   }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/platform/assets.h"
 #include "app/platform/paths.h"
 #include "app/services/request.h"
 #include "app/services/singbox/singbox_binary.h"
@@ -15,7 +16,44 @@
 
 namespace test_services {
 
+namespace {
+
+// The build tree ships no core, and the TUN permission goes only to an
+// installed core equal to the bundle's: the process reads its assets from a
+// mirror of the source tree's (links) whose core is the stand-in. Made once,
+// removed when the program ends.
+struct StandinBundle {
+  std::filesystem::path root;
+  StandinBundle() {
+    gchar* made = g_dir_make_tmp("standin-bundle-XXXXXX", nullptr);
+    root = made;
+    g_free(made);
+    const std::filesystem::path source =
+        std::filesystem::path(app::Assets::bundle().dataDirectory()) / "assets";
+    const std::filesystem::path mirror = root / "assets";
+    std::filesystem::create_directories(mirror / "singbox");
+    for (const auto& entry : std::filesystem::directory_iterator(source)) {
+      if (entry.path().filename() != "singbox") {
+        std::filesystem::create_directory_symlink(entry.path(), mirror / entry.path().filename());
+      }
+    }
+    if (std::filesystem::is_directory(source / "singbox")) {
+      for (const auto& entry : std::filesystem::directory_iterator(source / "singbox")) {
+        std::filesystem::create_symlink(entry.path(), mirror / "singbox" / entry.path().filename());
+      }
+    }
+    const std::filesystem::path core = root / app::SingboxBinary::kCoreAsset;
+    std::filesystem::remove(core);
+    std::filesystem::copy_file(STANDIN_CORE_PATH, core);
+    app::Assets::bundle().setDataDirectory(root.string());
+  }
+  ~StandinBundle() { std::filesystem::remove_all(root); }
+};
+
+}  // namespace
+
 void installStandinCore() {
+  static const StandinBundle bundle;
   const std::string core = app::SingboxBinary::_binaryPath();
   std::filesystem::copy_file(STANDIN_CORE_PATH, core, std::filesystem::copy_options::overwrite_existing);
   g_chmod(core.c_str(), 0755);

@@ -8,7 +8,11 @@
 #include <optional>
 #include <string>
 
+#include <gmock/gmock.h>
+#include <glib/gstdio.h>
+
 #include "tests/support/loopback_server.h"
+#include "tests/support/manual_clock.h"
 #include "tests/support/run_task.h"
 #include "tests/support/self_signed_certificate.h"
 #include "tests/support/silent_tcp_server.h"
@@ -269,50 +273,241 @@ TEST(HttpClientProxyTest, DesktopProxySettingIsNotFollowed) {
   EXPECT_TRUE(proxy.received().empty());
 }
 
+using CertificatePtr = std::unique_ptr<GTlsCertificate, void (*)(gpointer)>;
+
+CertificatePtr selfSigned() {
+  return CertificatePtr(testing_support::makeSelfSignedCertificate(), g_object_unref);
+}
+
+// A pin file of its own in a fresh folder, removed with the fixture.
+struct PinFile {
+  PinFile() {
+    gchar* made = g_dir_make_tmp("pins-XXXXXX", nullptr);
+    directory = made;
+    g_free(made);
+  }
+  ~PinFile() {
+    g_unlink(path().c_str());
+    g_rmdir(directory.c_str());
+  }
+  std::string path() const { return directory + "/pins.json"; }
+  nlohmann::json read() const {
+    gchar* text = nullptr;
+    if (!g_file_get_contents(path().c_str(), &text, nullptr, nullptr)) return nullptr;
+    nlohmann::json pins = nlohmann::json::parse(text, nullptr, false);
+    g_free(text);
+    return pins;
+  }
+  void write(const nlohmann::json& pins) const {
+    const std::string text = pins.dump();
+    ASSERT_TRUE(g_file_set_contents(path().c_str(), text.c_str(), -1, nullptr));
+  }
+  std::string directory;
+};
+
+HttpClientOptions pinningOptions(const PinFile& pins) {
+  HttpClientOptions options;
+  options.tlsPolicy = TlsPolicy::pinIpLiteralOnFirstUse;
+  options.pins = CertificatePins(pins.path());
+  return options;
+}
+
+enum class PinBefore { none, same, other };
+
 struct CertificateCase {
   std::string name;
   TlsPolicy policy;
+  bool withPinFile;
   std::string host;
+  PinBefore pinBefore;
   bool accepted;
 };
 
 class HttpClientCertificateTest : public ::testing::TestWithParam<CertificateCase> {};
 
-// The server's certificate is self-signed, so it never verifies.
-TEST_P(HttpClientCertificateTest, UnverifiedCertificateOnlyForIpLiterals) {
+// The server's certificate is self-signed, so it never verifies: only a
+// literal address may be trusted on first use, and only that certificate.
+TEST_P(HttpClientCertificateTest, UnverifiedCertificateOnlyPinnedForIpLiterals) {
   const CertificateCase& c = GetParam();
-  std::unique_ptr<GTlsCertificate, void (*)(gpointer)> certificate(
-      testing_support::makeSelfSignedCertificate(), g_object_unref);
+  CertificatePtr certificate = selfSigned();
   LoopbackServer server(certificate.get());
   server.route("/hello", jsonReply("{}"));
-  HttpClientOptions options;
+  PinFile pins;
+  const std::string endpoint = "127.0.0.1:" + std::to_string(server.port());
+  if (c.pinBefore != PinBefore::none) {
+    CertificatePtr other = selfSigned();
+    GTlsCertificate* pinned = c.pinBefore == PinBefore::same ? certificate.get() : other.get();
+    pins.write({{endpoint, CertificatePins::fingerprintOf(pinned)}});
+  }
+  HttpClientOptions options = c.withPinFile ? pinningOptions(pins) : HttpClientOptions{};
   options.tlsPolicy = c.policy;
   const std::string url = "https://" + c.host + ":" + std::to_string(server.port()) + "/hello";
   if (c.accepted) {
     EXPECT_EQ(runToEnd(HttpClient(options).get(url)).status, 200u);
+    EXPECT_EQ(pins.read().value(endpoint, ""), CertificatePins::fingerprintOf(certificate.get()));
   } else {
-    EXPECT_EQ(failureOf(HttpClient(options).get(url)).kind(), HttpError::Kind::badCertificate);
+    const HttpError error = failureOf(HttpClient(options).get(url));
+    EXPECT_EQ(error.kind(), HttpError::Kind::badCertificate);
     EXPECT_TRUE(server.received().empty());
+    if (c.pinBefore == PinBefore::other) {
+      EXPECT_THAT(error.what(), testing::HasSubstr("not the one trusted there before"));
+      EXPECT_NE(pins.read().value(endpoint, ""), CertificatePins::fingerprintOf(certificate.get()));
+    }
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Policies, HttpClientCertificateTest,
-    ::testing::Values(CertificateCase{"verifyRejectsIpLiteral", TlsPolicy::verify, "127.0.0.1",
-                                      false},
-                      CertificateCase{"ipLiteralAccepted", TlsPolicy::allowUnverifiedIpLiteral,
-                                      "127.0.0.1", true},
-                      CertificateCase{"hostNameStillVerified", TlsPolicy::allowUnverifiedIpLiteral,
-                                      "localhost", false}),
+    ::testing::Values(
+        CertificateCase{"verifyRejectsIpLiteral", TlsPolicy::verify, true, "127.0.0.1",
+                        PinBefore::none, false},
+        CertificateCase{"firstUsePinned", TlsPolicy::pinIpLiteralOnFirstUse, true, "127.0.0.1",
+                        PinBefore::none, true},
+        CertificateCase{"samePinAccepted", TlsPolicy::pinIpLiteralOnFirstUse, true, "127.0.0.1",
+                        PinBefore::same, true},
+        CertificateCase{"otherPinRefused", TlsPolicy::pinIpLiteralOnFirstUse, true, "127.0.0.1",
+                        PinBefore::other, false},
+        CertificateCase{"noPinFileNoTrust", TlsPolicy::pinIpLiteralOnFirstUse, false,
+                        "127.0.0.1", PinBefore::none, false},
+        CertificateCase{"hostNameStillVerified", TlsPolicy::pinIpLiteralOnFirstUse, true,
+                        "localhost", PinBefore::none, false}),
     [](const auto& info) { return info.param.name; });
 
 TEST(TlsPolicyTest, OnlyLiteralAddressesQualify) {
-  EXPECT_TRUE(acceptsUnverifiedCertificate(TlsPolicy::allowUnverifiedIpLiteral, "1.12.12.12"));
-  EXPECT_TRUE(acceptsUnverifiedCertificate(TlsPolicy::allowUnverifiedIpLiteral, "::1"));
-  EXPECT_FALSE(acceptsUnverifiedCertificate(TlsPolicy::allowUnverifiedIpLiteral, "dns.google"));
-  EXPECT_FALSE(acceptsUnverifiedCertificate(TlsPolicy::allowUnverifiedIpLiteral, "1.1.1.1.nip.io"));
-  EXPECT_FALSE(acceptsUnverifiedCertificate(TlsPolicy::allowUnverifiedIpLiteral, ""));
-  EXPECT_FALSE(acceptsUnverifiedCertificate(TlsPolicy::verify, "1.12.12.12"));
+  EXPECT_TRUE(mayPinUnverifiedCertificate(TlsPolicy::pinIpLiteralOnFirstUse, "1.12.12.12"));
+  EXPECT_TRUE(mayPinUnverifiedCertificate(TlsPolicy::pinIpLiteralOnFirstUse, "::1"));
+  EXPECT_FALSE(mayPinUnverifiedCertificate(TlsPolicy::pinIpLiteralOnFirstUse, "dns.google"));
+  EXPECT_FALSE(mayPinUnverifiedCertificate(TlsPolicy::pinIpLiteralOnFirstUse, "1.1.1.1.nip.io"));
+  EXPECT_FALSE(mayPinUnverifiedCertificate(TlsPolicy::pinIpLiteralOnFirstUse, ""));
+  EXPECT_FALSE(mayPinUnverifiedCertificate(TlsPolicy::verify, "1.12.12.12"));
+}
+
+// The certificate taken for a literal address must not open the way to a
+// name served by the same server: not after a redirect inside one request,
+// and not for a strict client of the same process afterwards (a resumed TLS
+// session would skip the check).
+TEST(HttpClientCertificateScopeTest, ExceptionForAnAddressNeverCoversAName) {
+  CertificatePtr certificate = selfSigned();
+  LoopbackServer server(certificate.get());
+  const std::string byName = "https://localhost:" + std::to_string(server.port());
+  server.route("/hello", jsonReply("{}"));
+  server.route("/hop", ServedReply{.status = 302, .headers = {{"Location", byName + "/hello"}}});
+  PinFile pins;
+  const HttpClient pinning(pinningOptions(pins));
+  ASSERT_EQ(runToEnd(pinning.get(server.url("/hello"))).status, 200u);
+
+  const HttpError redirected = failureOf(pinning.get(server.url("/hop")));
+  EXPECT_EQ(redirected.kind(), HttpError::Kind::badCertificate);
+
+  const HttpClient strict{HttpClientOptions{}};
+  EXPECT_EQ(failureOf(strict.get(byName + "/hello")).kind(), HttpError::Kind::badCertificate);
+  EXPECT_EQ(failureOf(strict.get(server.url("/hello"))).kind(), HttpError::Kind::badCertificate);
+  EXPECT_EQ(server.receivedPaths(), (std::vector<std::string>{"/hello", "/hop"}));
+}
+
+struct RedirectCase {
+  std::string name;
+  bool sameOriginOnly;
+  bool toOtherHost;
+  bool followed;
+};
+
+class HttpClientRedirectTest : public ::testing::TestWithParam<RedirectCase> {};
+
+TEST_P(HttpClientRedirectTest, RedirectsLeaveTheOriginOnlyWhenAllowed) {
+  const RedirectCase& c = GetParam();
+  LoopbackServer server;
+  LoopbackServer elsewhere;
+  server.route("/landing", jsonReply(R"({"at":"origin"})"));
+  elsewhere.route("/landing", jsonReply(R"({"at":"elsewhere"})"));
+  const std::string target =
+      (c.toOtherHost ? elsewhere.url("/landing?token=abc") : server.url("/landing?token=abc"));
+  server.route("/hop", ServedReply{.status = 302, .headers = {{"Location", target}}});
+  HttpClientOptions options;
+  options.sameOriginRedirectsOnly = c.sameOriginOnly;
+  options.headers = {{"Authorization", "secret-token"}};
+  const HttpClient client(options);
+  if (c.followed) {
+    const HttpResponse response = runToEnd(client.get(server.url("/hop")));
+    EXPECT_EQ(response.json->value("at", ""), c.toOtherHost ? "elsewhere" : "origin");
+  } else {
+    const HttpError error = failureOf(client.get(server.url("/hop")));
+    EXPECT_EQ(error.kind(), HttpError::Kind::redirectRefused);
+    EXPECT_THAT(error.what(), testing::Not(testing::HasSubstr("abc")));
+    EXPECT_TRUE(elsewhere.received().empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Origins, HttpClientRedirectTest,
+    ::testing::Values(RedirectCase{"samePortFollowed", true, false, true},
+                      RedirectCase{"otherPortRefused", true, true, false},
+                      RedirectCase{"otherPortFollowedWhenAllowed", false, true, true}),
+    [](const auto& info) { return info.param.name; });
+
+struct BodyLimitCase {
+  std::string name;
+  std::size_t size;
+  bool announced;  // Content-Length rather than chunks
+  bool accepted;
+};
+
+class HttpClientBodyLimitTest : public ::testing::TestWithParam<BodyLimitCase> {};
+
+TEST_P(HttpClientBodyLimitTest, BodiesOverTheLimitFail) {
+  const BodyLimitCase& c = GetParam();
+  LoopbackServer server;
+  const std::string body(c.size, 'x');
+  if (c.announced) {
+    server.route("/body", ServedReply{.contentType = "text/plain", .body = body});
+  } else {
+    const std::size_t half = c.size / 2;
+    server.route("/body", ServedReply{.contentType = "text/plain",
+                                      .pieces = {body.substr(0, half), body.substr(half)},
+                                      .pieceGap = 1ms});
+  }
+  HttpClientOptions options;
+  options.responseType = ResponseType::text;
+  options.maxBodyBytes = 64 * 1024 + 10;
+  if (c.accepted) {
+    EXPECT_EQ(runToEnd(HttpClient(options).get(server.url("/body"))).text.size(), c.size);
+  } else {
+    const HttpError error = failureOf(HttpClient(options).get(server.url("/body")));
+    EXPECT_EQ(error.kind(), HttpError::Kind::tooLarge);
+    EXPECT_THAT(error.what(), testing::HasSubstr("limit"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, HttpClientBodyLimitTest,
+    ::testing::Values(BodyLimitCase{"announcedAtTheLimit", 64 * 1024 + 10, true, true},
+                      BodyLimitCase{"announcedOverTheLimit", 64 * 1024 + 11, true, false},
+                      BodyLimitCase{"chunkedAtTheLimit", 64 * 1024 + 10, false, true},
+                      BodyLimitCase{"chunkedOverTheLimit", 200 * 1024, false, false}),
+    [](const auto& info) { return info.param.name; });
+
+// A server that keeps sending a little, never falling silent long enough for
+// the receive time-out, still ends at the total deadline.
+TEST(HttpClientTotalTimeoutTest, DrippingServerEndsAtTheDeadline) {
+  testing_support::ManualClock clock;
+  LoopbackServer server;
+  std::vector<std::string> drops(600, "x");
+  server.route("/drip", ServedReply{.contentType = "text/plain", .pieces = drops, .pieceGap = 20ms});
+  HttpClientOptions options;
+  options.responseType = ResponseType::text;
+  options.receiveTimeout = 10s;
+  options.totalTimeout = 5s;
+  Task<HttpResponse> request = HttpClient(options).get(server.url("/drip"));
+  ASSERT_TRUE(testing_support::pumpUntil([&] { return !server.received().empty(); }, 5s));
+  testing_support::pumpFor(200ms);
+  EXPECT_FALSE(request.done());
+  clock.advance(4s);
+  testing_support::pumpFor(100ms);
+  EXPECT_FALSE(request.done());
+  clock.advance(1s);
+  const HttpError error = failureOf(std::move(request));
+  EXPECT_EQ(error.kind(), HttpError::Kind::totalTimeout);
+  EXPECT_TRUE(error.isTimeout());
 }
 
 }  // namespace

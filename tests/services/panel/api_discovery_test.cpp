@@ -17,6 +17,7 @@
 #include "tests/services/panel/ring_lines.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/run_task.h"
+#include "tests/support/self_signed_certificate.h"
 #include "tests/support/silent_tcp_server.h"
 #include "tools/demo_panel/demo_panel.h"
 
@@ -133,6 +134,8 @@ struct SourceCase {
   std::string fallback;
   bool encryptRecords = false;
   bool encryptFile = false;
+  // The build has a secret; encrypted sources imply one.
+  bool withSecret = false;
   std::vector<std::string> probed;  // path prefixes that were probed, each as often as listed
 };
 
@@ -154,7 +157,8 @@ TEST_P(DiscoverySourceTest, ProbesEachDistinctCandidateOnce) {
   });
   sources.route("/panels.txt", textFile(fill(c.file, c.encryptFile)));
   settings_.resolvers = {sources.url("/dns-query")};
-  settings_.panel.apiSecret = kSecret;  // decrypts published lists even without payload encryption
+  // The secret authenticates published lists even without payload encryption.
+  if (c.withSecret || c.encryptRecords || c.encryptFile) settings_.panel.apiSecret = kSecret;
   if (!c.txtRecords.empty()) settings_.dnsApiList = kDnsName;
   if (!c.file.empty()) settings_.ossApiList = sources.url("/panels.txt");
   settings_.fallbackApi = fill(c.fallback, false);
@@ -192,6 +196,19 @@ INSTANTIATE_TEST_SUITE_P(Sources, DiscoverySourceTest,
                                                       .file = "{base}/same/,{base}/other",
                                                       .fallback = " {base}/same/ ",
                                                       .probed = {"/same", "/other"}},
+                                           SourceCase{.name = "plainTxtRecordIgnoredWithASecret",
+                                                      .txtRecords = {"{base}/forged"},
+                                                      .withSecret = true,
+                                                      .probed = {}},
+                                           SourceCase{.name = "plainFileIgnoredWithASecret",
+                                                      .file = "{base}/forged",
+                                                      .fallback = "{base}/fallback",
+                                                      .withSecret = true,
+                                                      .probed = {"/fallback"}},
+                                           SourceCase{.name = "encryptedNoiseIsNoAddress",
+                                                      .file = "not an address, {base}/real",
+                                                      .encryptFile = true,
+                                                      .probed = {"/real"}},
                                            SourceCase{.name = "fallbackOnly",
                                                       .fallback = "{base}/fallback",
                                                       .probed = {"/fallback"}}),
@@ -223,6 +240,23 @@ TEST_F(DiscoveryTest, ResolversAreTriedInOrderUntilOneGivesAddresses) {
   EXPECT_EQ(ringLinesWith("[API] DNS TXT query: " + std::string(kDnsName)).size(), 1u);
   EXPECT_EQ(ringLinesWith("[API] DoH query failed (" + doh.url("/r1") + "): ").size(), 1u);
   EXPECT_EQ(ringLinesWith("[API] DNS TXT candidates: 1").size(), 1u);
+}
+
+// Whoever answers a resolver's address chooses the panel the token goes to,
+// so a resolver must present a certificate that verifies, address or not.
+TEST_F(DiscoveryTest, ResolverWithAnUnverifiedCertificateIsRefused) {
+  auto panel = startedPanel();
+  std::unique_ptr<GTlsCertificate, void (*)(gpointer)> certificate(
+      testing_support::makeSelfSignedCertificate(), g_object_unref);
+  LoopbackServer doh(certificate.get());
+  doh.route("/dns-query", dohAnswer({"\"" + panel->siteAddress() + "\""}));
+  settings_.resolvers = {doh.url("/dns-query")};
+  settings_.dnsApiList = kDnsName;
+
+  EXPECT_EQ(discover(), std::nullopt);
+  EXPECT_TRUE(doh.received().empty());
+  EXPECT_EQ(probesReceived(*panel), 0u);
+  EXPECT_EQ(ringLinesWith("[API] DoH query failed (" + doh.url("/dns-query") + "): ").size(), 1u);
 }
 
 // What a probe makes of a 2xx answer.

@@ -1,5 +1,7 @@
 #include "app/services/request.h"
 
+#include <glib/gstdio.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,6 +16,7 @@
 #include "app/platform/secret_store.h"
 #include "app/services/auth_token_store.h"
 #include "app/services/crypto_helper.h"
+#include "app/services/http/certificate_pins.h"
 #include "tests/services/log/log_capture.h"
 #include "tests/services/panel/session_test.h"
 #include "tests/support/loopback_server.h"
@@ -266,12 +269,18 @@ struct CertificateCase {
   bool reachesPanel;
 };
 
+// Every server of a test has a fresh certificate, and ports come back.
+void forgetPins() {
+  g_unlink(CertificatePins::inSupportDirectory().path().c_str());
+}
+
 class PanelCertificateTest : public PanelSessionTest,
                              public ::testing::WithParamInterface<CertificateCase> {};
 
 // The token rides in a header that payload encryption does not cover, so a
 // host name must present a certificate that verifies, encryption or not.
 TEST_P(PanelCertificateTest, TokenGoesToUnverifiedCertificatesOnlyAtIpLiterals) {
+  forgetPins();
   std::unique_ptr<GTlsCertificate, void (*)(gpointer)> certificate(
       testing_support::makeSelfSignedCertificate(), g_object_unref);
   LoopbackServer panel(certificate.get());
@@ -287,6 +296,97 @@ INSTANTIATE_TEST_SUITE_P(Hosts, PanelCertificateTest,
                          ::testing::Values(CertificateCase{"ipLiteral", "127.0.0.1", true},
                                            CertificateCase{"hostName", "localhost", false}),
                          [](const auto& info) { return info.param.name; });
+
+// An address panel trusted on first use stays bound to that certificate: a
+// server answering there later with another one gets neither the token nor
+// any request.
+TEST_F(PanelSessionTest, PinnedIpLiteralPanelWithAnotherCertificateIsRefused) {
+  forgetPins();
+  std::unique_ptr<GTlsCertificate, void (*)(gpointer)> first(
+      testing_support::makeSelfSignedCertificate(), g_object_unref);
+  std::unique_ptr<GTlsCertificate, void (*)(gpointer)> second(
+      testing_support::makeSelfSignedCertificate(), g_object_unref);
+  LoopbackServer panel(second.get());
+  panel.fallback([](const ServedRequest&) { return jsonReply(R"({"data":{}})"); });
+  const std::string endpoint = "127.0.0.1:" + std::to_string(panel.port());
+  const std::string pins = json{{endpoint, CertificatePins::fingerprintOf(first.get())}}.dump();
+  ASSERT_TRUE(g_file_set_contents(CertificatePins::inSupportDirectory().path().c_str(),
+                                  pins.c_str(), -1, nullptr));
+  runToEnd(session_.saveAuthToken("session-token"));
+  session_._setupApiClient("https://" + endpoint, PanelSettings{});
+
+  try {
+    runToEnd(session_.client().get("user/info"));
+    ADD_FAILURE() << "the request reached a panel with another certificate";
+  } catch (const HttpError& error) {
+    EXPECT_EQ(error.kind(), HttpError::Kind::badCertificate);
+    EXPECT_THAT(error.what(), testing::HasSubstr("not the one trusted there before"));
+  }
+  EXPECT_TRUE(panel.received().empty());
+  forgetPins();
+}
+
+TEST_F(PanelSessionTest, RedirectToAnotherHostIsRefusedWithTheToken) {
+  LoopbackServer panel;
+  LoopbackServer elsewhere;
+  elsewhere.fallback([](const ServedRequest&) { return jsonReply(R"({"data":{}})"); });
+  panel.fallback([&](const ServedRequest&) {
+    return ServedReply{.status = 307, .headers = {{"Location", elsewhere.url("/api/v1/user/info")}}};
+  });
+  runToEnd(session_.saveAuthToken("session-token"));
+  session_._setupApiClient(panel.url(), PanelSettings{});
+  EXPECT_FALSE(runToEnd(session_.checkLogin()));
+  EXPECT_EQ(panel.received().size(), 1u);
+  EXPECT_TRUE(elsewhere.received().empty());
+}
+
+struct TransportCase {
+  std::string name;
+  std::string address;
+  bool carriesCredentials;
+};
+
+class PanelTransportTest : public PanelSessionTest,
+                           public ::testing::WithParamInterface<TransportCase> {};
+
+// Seen from a hook after the session's own: what would leave for the panel.
+TEST_P(PanelTransportTest, CredentialsOnlyOverTlsOrToLoopback) {
+  const TransportCase& c = GetParam();
+  runToEnd(session_.saveAuthToken("session-token"));
+  session_._setupApiClient(c.address, PanelSettings{});
+  std::vector<HttpRequest> leaving;
+  HttpClient client = session_.client();
+  client.addRequestHook([&leaving](HttpRequest& request) {
+    leaving.push_back(request);
+    throw std::runtime_error("stopped before sending");
+  });
+
+  EXPECT_THROW(runToEnd(client.get("user/info")), std::runtime_error);
+  ASSERT_EQ(leaving.size(), 1u);
+  EXPECT_EQ(leaving[0].header("Authorization").has_value(), c.carriesCredentials);
+
+  try {
+    runToEnd(client.post("passport/auth/login", {{"email", "a@b.c"}, {"password", "pw"}}));
+    ADD_FAILURE() << "the sign-in was sent";
+  } catch (const HttpError& error) {
+    EXPECT_FALSE(c.carriesCredentials);
+    EXPECT_EQ(error.kind(), HttpError::Kind::insecureTransport);
+  } catch (const std::runtime_error&) {
+    EXPECT_TRUE(c.carriesCredentials);  // reached the recording hook
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, PanelTransportTest,
+    ::testing::Values(TransportCase{"httpsByName", "https://panel.example.com", true},
+                      TransportCase{"httpsByAddress", "https://203.0.113.7:8443", true},
+                      TransportCase{"plainHttpLoopback", "http://127.0.0.1:18080", true},
+                      TransportCase{"plainHttpLocalhost", "http://localhost:8080", true},
+                      TransportCase{"plainHttpV6Loopback", "http://[::1]:8080", true},
+                      TransportCase{"plainHttpByName", "http://panel.example.com", false},
+                      TransportCase{"plainHttpByAddress", "http://203.0.113.7", false},
+                      TransportCase{"plainHttpLookalike", "http://127.0.0.1.example.com", false}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace app

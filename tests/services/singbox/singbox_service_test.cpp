@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -34,6 +35,7 @@
 #include "tests/services/panel/ring_lines.h"
 #include "tests/support/loop.h"
 #include "tests/support/loopback_server.h"
+#include "tests/support/manual_clock.h"
 #include "tests/support/run_task.h"
 #include "tests/support/task_result.h"
 
@@ -209,6 +211,24 @@ TEST_F(SingboxServiceTest, AFailedReloadLeavesNoPlainConfigurationBehind) {
   EXPECT_TRUE(pumpUntil([&] { return !fileExists(plain); }, 4s)) << "gone with the failure";
 }
 
+// The plain copy holds every node's credentials: a start that fails removes
+// it at once, and even its timed clean-up is due within three seconds.
+TEST_F(SingboxServiceTest, AFailedLaunchLeavesNoPlainConfigurationBehind) {
+  testing_support::ManualClock clock;
+  const std::string plain = inSupport("config.json.tmp");
+  g_setenv("STANDIN_CORE_FAIL", "FATAL[0000] start service: bind: address already in use\n", TRUE);
+  Task<void> starting = service_.connectWithNodes(kNodes, false);
+  ASSERT_TRUE(pumpUntil([&] { return fileExists(plain) || starting.done(); }, 5s));
+  EXPECT_TRUE(fileExists(plain)) << "written for the launch";
+  clock.advance(1s);  // the start check
+  ASSERT_TRUE(pumpUntil([&] { return starting.done(); }, 5s));
+  EXPECT_THROW(testing_support::resultOf(starting), AppError);
+  EXPECT_FALSE(fileExists(plain));
+  clock.advance(2s);
+  pumpFor(50ms);
+  EXPECT_FALSE(fileExists(plain));
+}
+
 TEST_F(SingboxServiceTest, AConfigurationErrorIsNotRetriedAndItsLastLineIsShown) {
   g_setenv("STANDIN_CORE_FAIL", "WARN first\nFATAL[0000] decode config: unknown outbound type\n\n", TRUE);
   EXPECT_EQ(startFailure(), tr("singbox.start_failed_detail", "FATAL[0000] decode config: unknown outbound type"));
@@ -373,6 +393,141 @@ INSTANTIATE_TEST_SUITE_P(
                    PromptCase::cancelled},
         PromptCase{"SetcapFailed", "setcap: failed to set capabilities", 1, PromptCase::failed}),
     [](const auto& info) { return info.param.name; });
+
+// Root is asked only about the checked installed core. A stand-in pkexec
+// records what it was asked; each case spoils the core in one way first.
+enum class Spoil { nothing, symlinkedCore, symlinkedFolder, otherContent, onlyAFallback, hardLinked };
+
+struct GrantCase {
+  std::string name;
+  Spoil spoil;
+};
+
+class TunGrantTest : public SingboxServiceTest, public ::testing::WithParamInterface<GrantCase> {
+ protected:
+  void SetUp() override {
+    SingboxServiceTest::SetUp();
+    scratch_ = makeScratch();
+    oldPath_ = g_getenv("PATH");
+    g_setenv("PATH", (scratch_ + ":" + oldPath_).c_str(), TRUE);
+    std::ofstream(scratch_ + "/pkexec") << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '"
+                                        << asked() << "'\n";
+    g_chmod((scratch_ + "/pkexec").c_str(), 0755);
+  }
+  void TearDown() override {
+    undo();
+    g_setenv("PATH", oldPath_.c_str(), TRUE);
+    std::filesystem::remove(SingboxBinary::_binaryPath());  // may be a link into the scratch folder
+    std::filesystem::remove_all(scratch_);
+    test_services::installStandinCore();
+    SingboxServiceTest::TearDown();
+  }
+
+  static std::string makeScratch() {
+    gchar* dir = g_dir_make_tmp("tun-grant-XXXXXX", nullptr);
+    std::string path(dir);
+    g_free(dir);
+    return path;
+  }
+  std::string asked() const { return scratch_ + "/asked.txt"; }
+  std::vector<std::string> askedLines() const {
+    std::vector<std::string> lines;
+    std::ifstream in(asked());
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+
+  void spoil(Spoil how) {
+    const std::string core = SingboxBinary::_binaryPath();
+    const std::string folder = supportDirectory();
+    switch (how) {
+      case Spoil::nothing:
+        break;
+      case Spoil::symlinkedCore:
+        std::filesystem::copy_file(core, scratch_ + "/elsewhere");
+        std::filesystem::remove(core);
+        std::filesystem::create_symlink(scratch_ + "/elsewhere", core);
+        break;
+      case Spoil::symlinkedFolder:
+        // The whole support folder moves away and a link takes its place.
+        movedFolder_ = scratch_ + "/real-support";
+        std::filesystem::rename(folder, movedFolder_);
+        std::filesystem::create_directory_symlink(movedFolder_, folder);
+        linkedFolder_ = folder;
+        break;
+      case Spoil::otherContent:
+        std::ofstream(core, std::ios::app | std::ios::binary) << "appended";
+        break;
+      case Spoil::onlyAFallback:
+        // No installed core; a core file where the program would look for one.
+        std::filesystem::remove(core);
+        std::filesystem::create_directories(scratch_ + "/cwd/assets/singbox");
+        std::filesystem::copy_file(STANDIN_CORE_PATH, scratch_ + "/cwd/" + SingboxBinary::kCoreAsset);
+        oldCwd_ = std::filesystem::current_path();
+        std::filesystem::current_path(scratch_ + "/cwd");
+        break;
+      case Spoil::hardLinked:
+        std::filesystem::create_hard_link(core, scratch_ + "/second-name");
+        break;
+    }
+  }
+  void undo() {
+    if (!linkedFolder_.empty()) {
+      std::filesystem::remove(linkedFolder_);
+      std::filesystem::rename(movedFolder_, linkedFolder_);
+      linkedFolder_.clear();
+    }
+    if (!oldCwd_.empty()) std::filesystem::current_path(oldCwd_);
+    oldCwd_.clear();
+  }
+
+  std::string scratch_;
+  std::string oldPath_;
+  std::string movedFolder_;
+  std::string linkedFolder_;
+  std::filesystem::path oldCwd_;
+};
+
+TEST_P(TunGrantTest, OnlyTheCheckedInstalledCoreIsGranted) {
+  const GrantCase& c = GetParam();
+  const std::string core = SingboxBinary::_binaryPath();
+  spoil(c.spoil);
+  std::string failure;
+  try {
+    runToEnd(service_.setTunPermission());
+  } catch (const AppError& error) {
+    failure = error.what();
+  }
+  if (c.spoil == Spoil::nothing) {
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(askedLines(), (std::vector<std::string>{
+                                "setcap", "cap_net_admin,cap_net_bind_service,cap_dac_read_search+ep", core}));
+  } else {
+    EXPECT_TRUE(askedLines().empty()) << "pkexec was asked about " << testing::PrintToString(askedLines());
+    EXPECT_NE(failure.find(tr("singbox.permission_failed", "")), std::string::npos) << failure;
+    EXPECT_EQ(ringLinesWith("[SingboxService] TUN permission refused: ").size(), 1u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cores, TunGrantTest,
+                         ::testing::Values(GrantCase{"installedCore", Spoil::nothing},
+                                           GrantCase{"symlinkedCore", Spoil::symlinkedCore},
+                                           GrantCase{"coreInASymlinkedFolder", Spoil::symlinkedFolder},
+                                           GrantCase{"contentUnlikeTheBundles", Spoil::otherContent},
+                                           GrantCase{"fallbackPath", Spoil::onlyAFallback},
+                                           GrantCase{"hardLinkedCore", Spoil::hardLinked}),
+                         [](const auto& info) { return info.param.name; });
+
+// A TUN start runs the checked installed core and refuses one that fails the
+// checks, instead of running a file without the granted capabilities.
+TEST_F(SingboxServiceTest, ATunStartRunsOnlyTheCheckedInstalledCore) {
+  std::ofstream(SingboxBinary::_binaryPath(), std::ios::app | std::ios::binary) << "appended";
+  EXPECT_THROW(runToEnd(service_.connectWithNodes(kNodes, true)), AppError);
+  EXPECT_FALSE(service_.isRunning());
+  test_services::installStandinCore();
+  runToEnd(service_.connectWithNodes(kNodes, true));
+  EXPECT_TRUE(service_.isRunning());
+}
 
 // A plug-in that answers when the test says so, as the real one does once its
 // helper programs have run.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,7 +16,11 @@
 #include "tests/services/log/log_capture.h"
 #include "tests/services/panel/session_test.h"
 #include "tests/services/panel/ring_lines.h"
+#include "app/services/log/log_buffer.h"
+#include "tests/support/loop.h"
 #include "tests/support/loopback_server.h"
+#include "tests/support/manual_clock.h"
+#include "tests/support/streaming_server.h"
 #include "tests/support/run_task.h"
 #include "tools/demo_panel/demo_panel.h"
 #include "tools/demo_panel/seed_data.h"
@@ -194,6 +200,113 @@ TEST_F(SubscriptionFetchTest, ABodyThatIsNotUtf8IsADecodingFailure) {
   server.route("/sub", ServedReply{.contentType = "text/plain",
                                    .body = "trojan://pw@example.org:443#\xff\xfe\n"});
   EXPECT_ANY_THROW(runToEnd(SingboxSubscription::fetchNodesFromSubscription(server.url("/sub"))));
+}
+
+// How far memory use rises while a task runs. Under AddressSanitizer freed
+// blocks stay resident in its quarantine, so there the live heap is sampled
+// on every turn of the loop; otherwise the process's peak resident size is
+// compared before and after.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SAMPLE_LIVE_HEAP 1
+#endif
+#endif
+#ifdef SAMPLE_LIVE_HEAP
+#include <sanitizer/allocator_interface.h>
+#endif
+
+template <class T>
+std::size_t memoryGrowthWhile(Task<T>& task) {
+#ifdef SAMPLE_LIVE_HEAP
+  const std::size_t base = __sanitizer_get_current_allocated_bytes();
+  std::size_t peak = base;
+  testing_support::pumpUntil([&] {
+    peak = std::max(peak, __sanitizer_get_current_allocated_bytes());
+    return task.done();
+  }, std::chrono::seconds(20));
+  return peak - base;
+#else
+  const auto peakResident = [] {
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<std::size_t>(usage.ru_maxrss) * 1024;
+  };
+  const std::size_t before = peakResident();
+  testing_support::pumpUntil([&] { return task.done(); }, std::chrono::seconds(20));
+  return peakResident() - before;
+#endif
+}
+
+struct OversizeCase {
+  std::string name;
+  bool announced;
+};
+
+class OversizeSubscriptionTest : public SubscriptionFetchTest,
+                                 public ::testing::WithParamInterface<OversizeCase> {};
+
+// A 40 MB answer, announced or not, ends the download at the limit instead of
+// being read whole.
+TEST_P(OversizeSubscriptionTest, FailsAtTheLimitWithoutReadingItAll) {
+  constexpr std::size_t kServed = 40 * 1024 * 1024;
+  testing_support::StreamingServer server({.size = kServed, .announced = GetParam().announced});
+  Task<NodeList> fetching =
+      SingboxSubscription::fetchNodesFromSubscription(server.url("/sub?token=T0PSECRET"));
+  EXPECT_LT(memoryGrowthWhile(fetching), std::size_t{100} * 1024 * 1024);
+  try {
+    runToEnd(std::move(fetching));
+    ADD_FAILURE() << "a 40 MB subscription was accepted";
+  } catch (const HttpError& error) {
+    EXPECT_EQ(error.kind(), HttpError::Kind::tooLarge);
+  }
+  EXPECT_LT(server.bodyBytesSent(), kServed);
+  EXPECT_EQ(ringLinesWith("[订阅解析] 订阅下载失败: ").size(), 1u);
+  EXPECT_TRUE(ringLinesWith("T0PSECRET").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Bodies, OversizeSubscriptionTest,
+                         ::testing::Values(OversizeCase{"announced", true},
+                                           OversizeCase{"unannounced", false}),
+                         [](const auto& info) { return info.param.name; });
+
+// One byte per second never falls silent for the receive time-out, so only
+// the total deadline ends it: time runs on the test's clock, a second for
+// every byte that arrives.
+TEST_F(SubscriptionFetchTest, OneBytePerSecondEndsAtTheTotalDeadline) {
+  testing_support::ManualClock clock;
+  testing_support::StreamingServer server(
+      {.size = 1000, .announced = false, .bytesPerTick = 1, .gap = std::chrono::milliseconds(5)});
+  Task<NodeList> fetching = SingboxSubscription::fetchNodesFromSubscription(server.url("/sub"));
+  int seconds = 0;
+  while (!fetching.done() && seconds < 120) {
+    const std::size_t sent = server.bodyBytesSent();
+    testing_support::pumpUntil([&] { return server.bodyBytesSent() > sent || fetching.done(); },
+                               std::chrono::seconds(5));
+    clock.advance(std::chrono::seconds(1));
+    testing_support::pumpFor(std::chrono::milliseconds(1));
+    ++seconds;
+  }
+  try {
+    runToEnd(std::move(fetching));
+    ADD_FAILURE() << "the dripping download never ended";
+  } catch (const HttpError& error) {
+    EXPECT_EQ(error.kind(), HttpError::Kind::totalTimeout);
+  }
+  EXPECT_GE(seconds, 59);
+  EXPECT_LE(seconds, 61);
+  EXPECT_LT(server.bodyBytesSent(), 1000u);
+}
+
+// A failing request's address keeps its token out of the log and the export.
+TEST_F(SubscriptionFetchTest, TokenOfAFailingAddressIsRedactedInLogAndExport) {
+  EXPECT_THROW(
+      runToEnd(SingboxSubscription::fetchNodesFromSubscription("ftp://sub.example/s?token=T0PSECRET")),
+      HttpError);
+  const std::vector<std::string> lines = ringLinesWith("sub.example/s?***");
+  EXPECT_EQ(lines.size(), 1u);
+  const std::string exported = LogBuffer::instance().exportText();
+  EXPECT_NE(exported.find("sub.example/s?***"), std::string::npos);
+  EXPECT_EQ(exported.find("T0PSECRET"), std::string::npos);
 }
 
 struct TextCase {
