@@ -88,6 +88,9 @@ void ConnectionController::setCoreRunning(bool running) {
   if (coreRunning_ == running) return;
   coreRunning_ = running;
   connectionChanged_.emit();
+  // Gathering stops with the core (every step checks it): the waiting wave
+  // must not run on for answers that never come.
+  if (!running) setLatencyLoading(false);
 }
 
 void ConnectionController::setTun(bool on) {
