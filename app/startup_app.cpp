@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <utility>
 
 #include "app/components/shell/navigator.h"
 #include "app/components/shell/shell.h"
@@ -106,6 +107,9 @@ _StartupAppState::_StartupAppState(embedding::AppView& view, AppServices& servic
       steps_(std::move(steps)),
       status_(std::make_shared<Observable<std::string>>("")) {
   _lifecycleListener = std::make_unique<ExitRequestListener>([this] { return _cleanupAndExit(); });
+  // From the first moment: a close request during start-up hides the window
+  // like any later one, instead of closing it or going unheard.
+  listenToWindow();
   _buildApp();
   scheduleFirstBootstrap();
 }
@@ -139,6 +143,7 @@ Task<void> _StartupAppState::_bootstrap() {
   std::optional<std::string> failure;
   try {
     status_->set("app.initializing");
+    settingUpWindow_ = true;
     try {
       Task<void> window = steps_.setupWindow(config("title").value_or("Demo App"));
       co_await window;
@@ -148,6 +153,8 @@ Task<void> _StartupAppState::_bootstrap() {
     }
     if (!alive) co_return;
     listenToWindow();
+    settingUpWindow_ = false;
+    if (std::exchange(closedDuringSetUp_, false)) onWindowClose();
     Task<void> tray = TrayService::init();
     co_await tray;
     if (!alive) co_return;
@@ -213,11 +220,14 @@ void _StartupAppState::listenToWindow() {
   windowListener_ = listenedWindow_->addListener([this](embedding::WindowControl::Event event) {
     if (event == embedding::WindowControl::Event::Close) onWindowClose();
   });
+  listenedWindow_->setPreventClose(true);
 }
 
 void _StartupAppState::onWindowClose() {
   auto window = NativePlugins::windowControl();
   if (!window) return;
+  // The set-up in progress would show the window again when it ends.
+  if (settingUpWindow_) closedDuringSetUp_ = true;
   window->hide();
   window->setSkipTaskbar(true);
 }

@@ -92,6 +92,10 @@ class _StartupAppState {
   std::unique_ptr<ExitRequestListener> _lifecycleListener;
   std::shared_ptr<embedding::WindowControl> listenedWindow_;
   int windowListener_ = 0;
+  // A window set-up is still to end (the first one from the start): it
+  // shows the window, so a close request meanwhile is repeated after it.
+  bool settingUpWindow_ = true;
+  bool closedDuringSetUp_ = false;
   std::optional<_AppScreenState> shown_;
   sigc::connection firstFrame_;
   sigc::connection firstRun_;

@@ -39,6 +39,10 @@ const Journal kWindowSetUp = {
     "focus",
 };
 
+// What the app does with the window before anything else: a close request
+// is its to answer from the first moment.
+const Journal kCloseListener = {"addListener", "setPreventClose on"};
+
 Journal concat(std::initializer_list<Journal> parts) {
   Journal all;
   for (const Journal& part : parts) all.insert(all.end(), part.begin(), part.end());
@@ -87,7 +91,7 @@ TEST_P(StartupOutcomeTest, EachOutcomeLeadsToItsScreen) {
 
   EXPECT_EQ(state().screen(), c.screen);
   const Journal bootstrapCalls = concat(
-      {kWindowSetUp, {"addListener", "stopCore", "clearProxy", "ensureCore"}, c.panelSteps});
+      {kCloseListener, kWindowSetUp, {"stopCore", "clearProxy", "ensureCore"}, c.panelSteps});
   Journal calls = journal;
   // Once shown, the dashboard's home tab makes calls of its own (its window
   // listener, the system proxy's state) after the bootstrap's.
@@ -143,10 +147,11 @@ TEST_F(StartupHarness, LoadingScreenComesFirstAndFollowsTheSteps) {
   holdDiscovery();
   std::vector<std::string> statuses;
   start();
-  // Before the first frame: the loading screen, nothing run yet.
+  // Before the first frame: the loading screen, nothing run yet but the
+  // close listener.
   ASSERT_NE(top<app::LoadingScreen>(), nullptr);
   EXPECT_EQ(top<app::LoadingScreen>()->statusText(), "");
-  EXPECT_TRUE(journal.empty());
+  EXPECT_EQ(journal, kCloseListener);
   state().status().signal_changed().connect(
       [&statuses](const std::string& key) { statuses.push_back(key); });
 
@@ -298,6 +303,57 @@ TEST_F(StartupHarness, CloseButtonHidesTheWindowAndDropsItFromTheTaskBar) {
   testing_support::pumpFor(std::chrono::milliseconds(100));
   EXPECT_EQ(journal.size(), 2u);
 }
+
+// The moments of start-up a close request can come at.
+enum class CloseMoment { beforeFirstFrame, duringWindowSetUp, whileConnecting, afterStartUp };
+
+struct CloseCase {
+  const char* name;
+  CloseMoment moment;
+};
+
+void PrintTo(const CloseCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class CloseDuringStartUpTest : public StartupHarness, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(CloseDuringStartUpTest, HidesTheWindowAndItStaysHidden) {
+  script.api = "http://127.0.0.1:9";
+  holdDiscovery();
+  start();
+  switch (GetParam().moment) {
+    case CloseMoment::beforeFirstFrame:
+      break;
+    case CloseMoment::duringWindowSetUp:
+      // Asked to wait until it may show; the answer comes from the loop.
+      ASSERT_TRUE(pumpUntil([&] { return countOf(journal, "ensureInitialized") == 1; }));
+      break;
+    case CloseMoment::whileConnecting:
+      ASSERT_TRUE(pumpUntil([&] { return countOf(journal, "discoverApi") == 1; }));
+      break;
+    case CloseMoment::afterStartUp:
+      release();
+      waitForBootstrap();
+      break;
+  }
+  window->visible = true;  // as the host shows it with the first frame
+  window->pressCloseButton();
+  EXPECT_FALSE(window->visible) << "the close request went unheard";
+  EXPECT_EQ(countOf(journal, "hide"), 1);
+
+  if (script.holdDiscovery) release();
+  waitForBootstrap();
+  EXPECT_FALSE(window->visible) << "the start-up showed the closed window again";
+  EXPECT_TRUE(window->skipTaskbar);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, CloseDuringStartUpTest,
+                         ::testing::Values(CloseCase{"beforeFirstFrame", CloseMoment::beforeFirstFrame},
+                                           CloseCase{"duringWindowSetUp", CloseMoment::duringWindowSetUp},
+                                           CloseCase{"whileConnecting", CloseMoment::whileConnecting},
+                                           CloseCase{"afterStartUp", CloseMoment::afterStartUp}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StartupHarness, CloseAppQuitsAtOnceWithoutCleanUp) {
   start();

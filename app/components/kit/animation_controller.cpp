@@ -6,9 +6,20 @@
 namespace app {
 
 AnimationController::AnimationController(Gtk::Widget& host, double initial)
-    : host_(host), value_(initial) {}
+    : host_(host), value_(initial) {
+  mapHandler_ = g_signal_connect(host_.gobj(), "map", G_CALLBACK(&AnimationController::onMap), this);
+  unmapHandler_ = g_signal_connect(host_.gobj(), "unmap", G_CALLBACK(&AnimationController::onUnmap), this);
+}
 
-AnimationController::~AnimationController() { stop(); }
+AnimationController::~AnimationController() {
+  stop();
+  // A controller that dies with its widget finds the C widget gone, and its
+  // handlers with it.
+  if (host_.gobj()) {
+    g_signal_handler_disconnect(host_.gobj(), mapHandler_);
+    g_signal_handler_disconnect(host_.gobj(), unmapHandler_);
+  }
+}
 
 void AnimationController::forward(Duration duration, std::function<void()> done) {
   runTo(1, duration, std::move(done));
@@ -46,10 +57,8 @@ void AnimationController::repeat(Duration period) {
 }
 
 void AnimationController::stop() {
-  // A controller that dies with its widget finds the C widget gone: GTK
-  // dropped its tick callbacks when it was destroyed.
-  if (tickId_ != 0 && host_.gobj()) gtk_widget_remove_tick_callback(host_.gobj(), tickId_);
-  tickId_ = 0;
+  running_ = false;
+  detachTick();
 }
 
 void AnimationController::setValue(double value) {
@@ -58,7 +67,30 @@ void AnimationController::setValue(double value) {
 }
 
 void AnimationController::startTicking() {
-  tickId_ = gtk_widget_add_tick_callback(host_.gobj(), &AnimationController::onFrame, this, nullptr);
+  running_ = true;
+  if (gtk_widget_get_mapped(host_.gobj())) attachTick();
+}
+
+void AnimationController::attachTick() {
+  if (tickId_ == 0) {
+    tickId_ = gtk_widget_add_tick_callback(host_.gobj(), &AnimationController::onFrame, this, nullptr);
+  }
+}
+
+void AnimationController::detachTick() {
+  // A controller that dies with its widget finds the C widget gone: GTK
+  // dropped its tick callbacks when it was destroyed.
+  if (tickId_ != 0 && host_.gobj()) gtk_widget_remove_tick_callback(host_.gobj(), tickId_);
+  tickId_ = 0;
+}
+
+void AnimationController::onMap(GtkWidget*, gpointer self) {
+  auto* controller = static_cast<AnimationController*>(self);
+  if (controller->running_) controller->attachTick();
+}
+
+void AnimationController::onUnmap(GtkWidget*, gpointer self) {
+  static_cast<AnimationController*>(self)->detachTick();
 }
 
 gboolean AnimationController::onFrame(GtkWidget*, GdkFrameClock*, gpointer self) {

@@ -1,7 +1,10 @@
 #pragma once
 // A value running between 0 and 1 over time, ticked by a widget's frame clock
-// (so nothing animates while the widget is not shown) and timed by the app's
-// Clock (so tests can drive it).
+// and timed by the app's Clock (so tests can drive it). The frame clock is
+// only asked for frames while the widget is mapped: a run on a widget that is
+// hidden (a stack's other page, a spinner set invisible) holds no tick
+// callback, so it costs nothing, and picks up where the time says once the
+// widget shows again.
 #include <gtkmm.h>
 
 #include <chrono>
@@ -21,7 +24,8 @@ class AnimationController {
   ~AnimationController();
 
   double value() const { return value_; }
-  bool running() const { return tickId_ != 0; }
+  // A run is under way (ticking or waiting for its widget to show).
+  bool running() const { return running_; }
 
   // Runs to 1 (forward) or 0 (reverse). `duration` is the time of a full run;
   // a run that starts part-way takes the matching part of it.
@@ -38,7 +42,11 @@ class AnimationController {
  private:
   void runTo(double target, Duration duration, std::function<void()> done);
   void startTicking();
+  void attachTick();
+  void detachTick();
   static gboolean onFrame(GtkWidget*, GdkFrameClock*, gpointer self);
+  static void onMap(GtkWidget*, gpointer self);
+  static void onUnmap(GtkWidget*, gpointer self);
   void advance();
 
   Gtk::Widget& host_;
@@ -47,7 +55,9 @@ class AnimationController {
   bool repeating_ = false;
   Clock::TimePoint start_{};
   Duration duration_{};
+  bool running_ = false;
   guint tickId_ = 0;
+  gulong mapHandler_ = 0, unmapHandler_ = 0;
   std::function<void(double)> tick_;
   std::function<void()> done_;
 };

@@ -88,17 +88,14 @@ void ConnectionController::setCoreRunning(bool running) {
   if (coreRunning_ == running) return;
   coreRunning_ = running;
   connectionChanged_.emit();
+  // Gathering stops with the core (every step checks it): the waiting wave
+  // must not run on for answers that never come.
+  if (!running) setLatencyLoading(false);
 }
 
 void ConnectionController::setTun(bool on) {
   core_.setTunEnabled(on);
   connectionChanged_.emit();
-}
-
-void ConnectionController::setLatencies(LatencyMap latencies, const Tags& changed) {
-  // A new map, so a view never sees one half updated.
-  latencies_ = std::move(latencies);
-  latenciesChanged_.emit(changed);
 }
 
 void ConnectionController::setLatencyLoading(bool loading) {
@@ -108,16 +105,18 @@ void ConnectionController::setLatencyLoading(bool loading) {
 }
 
 void ConnectionController::recordLatencies(const LatencyMap& answers) {
-  if (answers.empty()) return;
-  LatencyMap next = latencies_;
+  // Answers stream in one by one from thousands of nodes: changed in place
+  // (the views read the map only when told), never copied per answer.
   Tags changed;
   for (const auto& [tag, latency] : answers) {
-    auto& entry = next[tag];
-    if (entry == latency && latencies_.count(tag)) continue;
-    entry = latency;
+    const auto [entry, added] = latencies_.try_emplace(tag, latency);
+    if (!added) {
+      if (entry->second == latency) continue;
+      entry->second = latency;
+    }
     changed.push_back(tag);
   }
-  if (!changed.empty()) setLatencies(std::move(next), changed);
+  if (!changed.empty()) latenciesChanged_.emit(changed);
 }
 
 bool ConnectionController::isGroupTag(std::string_view tag) {

@@ -140,7 +140,6 @@ class ConnectionController {
   void setReloading(bool on);
   void setCoreRunning(bool running);
   void setTun(bool on);
-  void setLatencies(LatencyMap latencies, const Tags& changed);
   void setLatencyLoading(bool loading);
   // Keeps answers; tells the views of the tags whose value changed.
   void recordLatencies(const LatencyMap& answers);
@@ -149,6 +148,8 @@ class ConnectionController {
   Task<void> applyNodes(NodeList nodes, std::string key);
   Task<void> measureAll(Tags tags, int epoch);
   Task<void> measureOne(std::string tag, int epoch);
+  // Records the core's last delay for `tag`; true when it had one.
+  Task<bool> fetchCachedOne(std::string tag, int epoch);
 
   SingboxService& core_;
   PanelSession& panel_;

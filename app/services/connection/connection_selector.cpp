@@ -4,6 +4,7 @@
 // switch or a stopped core make older work stop.
 #include <algorithm>
 #include <exception>
+#include <set>
 
 #include "app/models/json_read.h"
 #include "app/platform/preferences.h"
@@ -139,24 +140,30 @@ Task<void> ConnectionController::_fetchCachedLatencies(Tags tags, int epoch) {
   const auto alive = lifetime_.guard();
   if (tags.empty() || !coreRunning_) co_return;
   setLatencyLoading(true);
-  SingboxClashApi& clash = core_.clashApi();
-  // The core's own history first: cheap, and filled by its URL tests.
+  // The core's own history first: cheap, and filled by its URL tests. Each
+  // answer shows as it arrives; the look-ups wait their turn in the Clash
+  // API's line.
   for (int pass = 0; pass < 2; ++pass) {
     co_await sleep(3s);
     if (!alive || !aliveFor(epoch)) co_return;
-    std::vector<Task<std::optional<std::int64_t>>> asks;
+    std::vector<Task<bool>> asks;
     asks.reserve(tags.size());
-    for (const auto& tag : tags) asks.push_back(clash.fetchNodeCachedLatency(tag));
-    Task<std::vector<std::optional<std::int64_t>>> all = whenAll(std::move(asks));
-    const auto answers = co_await all;
+    for (const auto& tag : tags) asks.push_back(fetchCachedOne(tag, epoch));
+    Task<std::vector<bool>> all = whenAll(std::move(asks));
+    const std::vector<bool> found = co_await all;
     if (!alive || !aliveFor(epoch)) co_return;
-    if (std::none_of(answers.begin(), answers.end(), [](const auto& a) { return a.has_value(); })) {
-      continue;
+    if (std::none_of(found.begin(), found.end(), [](bool f) { return f; })) continue;
+    // The nodes without a history are unmeasured, and tags the core no
+    // longer has are forgotten.
+    LatencyMap unmeasured;
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+      if (!found[i]) unmeasured[tags[i]] = std::nullopt;
     }
-    LatencyMap latencies;
-    for (std::size_t i = 0; i < tags.size(); ++i) latencies[tags[i]] = answers[i];
+    const std::set<std::string> current(tags.begin(), tags.end());
+    std::erase_if(latencies_, [&](const auto& entry) { return !current.count(entry.first); });
     latencyLoading_ = false;
-    setLatencies(std::move(latencies), tags);
+    recordLatencies(unmeasured);
+    latenciesChanged_.emit(Tags{});
     detach(_syncTrayState());
     detach(_fetchGroupNows(epoch));
     co_return;
@@ -164,6 +171,15 @@ Task<void> ConnectionController::_fetchCachedLatencies(Tags tags, int epoch) {
   if (!alive || !aliveFor(epoch)) co_return;
   Task<void> measuring = measureAll(std::move(tags), epoch);
   co_await measuring;
+}
+
+Task<bool> ConnectionController::fetchCachedOne(std::string tag, int epoch) {
+  const auto alive = lifetime_.guard();
+  Task<std::optional<std::int64_t>> asking = core_.clashApi().fetchNodeCachedLatency(tag);
+  const auto latency = co_await asking;
+  if (!alive || !aliveFor(epoch) || !latency) co_return false;
+  recordLatencies({{tag, latency}});
+  co_return true;
 }
 
 Task<void> ConnectionController::measureAll(Tags tags, int epoch) {
@@ -189,7 +205,9 @@ Task<void> ConnectionController::measureOne(std::string tag, int epoch) {
 
 Task<std::optional<std::int64_t>> ConnectionController::testLatency(std::string tag) {
   const auto alive = lifetime_.guard();
-  Task<std::optional<std::int64_t>> measuring = core_.clashApi().measureNodeLatencyViaClashApi(tag, 5s);
+  // Asked for by the user: ahead of a gathering still waiting in line.
+  Task<std::optional<std::int64_t>> measuring = core_.clashApi().measureNodeLatencyViaClashApi(
+      tag, 5s, implementationSettings().connectivityTestUrl, RequestQueue::Order::front);
   const auto latency = co_await measuring;
   if (alive) recordLatencies({{tag, latency}});
   co_return latency;

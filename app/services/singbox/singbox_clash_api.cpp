@@ -213,7 +213,9 @@ Task<std::optional<std::string>> SingboxClashApi::fetchGroupNow(std::string grou
 }
 
 Task<std::optional<std::int64_t>> SingboxClashApi::measureNodeLatencyViaClashApi(
-    std::string tag, std::chrono::milliseconds timeout, std::string testUrl) {
+    std::string tag, std::chrono::milliseconds timeout, std::string testUrl, RequestQueue::Order order) {
+  Task<RequestQueue::Place> entering = latencyQueue_.enter(order);
+  const RequestQueue::Place place = co_await entering;
   try {
     const std::string uri =
         apiUrl("/proxies/" + segment(tag) + "/delay?timeout=" + std::to_string(timeout.count()) +
@@ -232,6 +234,8 @@ Task<std::optional<std::int64_t>> SingboxClashApi::measureNodeLatencyViaClashApi
 }
 
 Task<std::optional<std::int64_t>> SingboxClashApi::fetchNodeCachedLatency(std::string tag) {
+  Task<RequestQueue::Place> entering = latencyQueue_.enter();
+  const RequestQueue::Place place = co_await entering;
   try {
     auto fetching = _httpGet(apiUrl("/proxies/" + segment(tag)));
     const std::string body = co_await fetching;

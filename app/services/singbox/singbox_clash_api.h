@@ -7,6 +7,7 @@
 // API address at the moment of the call, and every request carries the
 // core's per-start secret when it has one.
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/config/implementation_settings.h"
+#include "app/runtime/request_queue.h"
 #include "app/runtime/task.h"
 #include "app/services/http/http_client.h"
 
@@ -58,10 +60,17 @@ class SingboxClashApi {
   Task<std::optional<nlohmann::json>> fetchGroupInfo(std::string group);
   // The group's "now", trimmed; nothing when missing or blank.
   Task<std::optional<std::string>> fetchGroupNow(std::string group);
-  // A fresh latency test through the node, in milliseconds.
+  // Latency look-ups and tests share one line of this many at a time: the
+  // core answers a burst for thousands of nodes in turn instead of letting
+  // most of it time out.
+  static constexpr std::size_t kLatencyQueueWidth = 24;
+
+  // A fresh latency test through the node, in milliseconds. `order` puts a
+  // test the user asked for ahead of a gathering already waiting.
   Task<std::optional<std::int64_t>> measureNodeLatencyViaClashApi(
       std::string tag, std::chrono::milliseconds timeout,
-      std::string testUrl = implementationSettings().connectivityTestUrl);
+      std::string testUrl = implementationSettings().connectivityTestUrl,
+      RequestQueue::Order order = RequestQueue::Order::back);
   // The newest delay the core recorded for the node, when above 0.
   Task<std::optional<std::int64_t>> fetchNodeCachedLatency(std::string tag);
 
@@ -89,6 +98,7 @@ class SingboxClashApi {
   const SingboxService& core_;
   // The stream whose socket is the open traffic socket; one at a time.
   std::weak_ptr<TrafficSubscription::State> openTrafficStream_;
+  RequestQueue latencyQueue_{kLatencyQueueWidth};
 };
 
 }  // namespace app

@@ -41,10 +41,10 @@ ordered_json node(const char* tag, int port) {
           {"password", "demo-credential"}};
 }
 
-ordered_json document(int mixedPort, int clashApiPort, const std::string& secret) {
+ordered_json document(int mixedPort, int clashApiPort, const std::string& secret, int moreNodes) {
   const std::string selector(app::kSelectorTag);
   const std::string autoGroup(app::kAutoGroupTag);
-  return {{"inbounds", ordered_json::array({{{"type", "mixed"},
+  ordered_json doc = {{"inbounds", ordered_json::array({{{"type", "mixed"},
                                              {"tag", "mixed-in"},
                                              {"listen", "127.0.0.1"},
                                              {"listen_port", mixedPort}}})},
@@ -64,6 +64,13 @@ ordered_json document(int mixedPort, int clashApiPort, const std::string& secret
            {{"clash_api",
              {{"external_controller", "127.0.0.1:" + std::to_string(clashApiPort)},
               {"secret", secret}}}}}};
+  ordered_json& outbounds = doc["outbounds"];
+  for (int i = 0; i < moreNodes; ++i) {
+    const std::string tag = numberedNodeTag(i);
+    outbounds.insert(outbounds.end() - 1, node(tag.c_str(), 30000 + i % 10000));
+    outbounds[0]["outbounds"].push_back(tag);
+  }
+  return doc;
 }
 
 void removeTree(const std::string& path) {
@@ -104,7 +111,11 @@ ClashApiTarget::~ClashApiTarget() {
   state_.clashApiSecret = savedSecret_;
 }
 
-StandinClashCore::StandinClashCore(app::SingboxState& state, std::string secret)
+std::string numberedNodeTag(int index) {
+  return "node " + std::to_string(index);
+}
+
+StandinClashCore::StandinClashCore(app::SingboxState& state, std::string secret, int moreNodes)
     : state_(state), secret_(std::move(secret)) {
   gchar* dir = g_dir_make_tmp("clash-api-XXXXXX", nullptr);
   if (dir == nullptr) throw std::runtime_error("cannot make a temporary directory");
@@ -117,7 +128,7 @@ StandinClashCore::StandinClashCore(app::SingboxState& state, std::string secret)
   g_object_unref(clashHold);
 
   const std::string configPath = dir_ + "/config.json.tmp";
-  const std::string text = document(mixedPort_, clashApiPort_, secret_).dump(2);
+  const std::string text = document(mixedPort_, clashApiPort_, secret_, moreNodes).dump(2);
   g_file_set_contents(configPath.c_str(), text.c_str(), static_cast<gssize>(text.size()), nullptr);
 
   GSubprocessLauncher* launcher = g_subprocess_launcher_new(G_SUBPROCESS_FLAGS_STDERR_MERGE);

@@ -43,11 +43,15 @@ class ClashApiTarget {
   std::string savedSecret_;
 };
 
+// The tag of the index-th node a core with more nodes has: "node 0", "node 1"…
+std::string numberedNodeTag(int index);
+
 class StandinClashCore {
  public:
   // Starts the core and waits until its Clash API answers; the test fails
-  // (and this throws) when it does not within a few seconds.
-  StandinClashCore(app::SingboxState& state, std::string secret);
+  // (and this throws) when it does not within a few seconds. `moreNodes`
+  // numbered nodes join the selector after the three named ones.
+  StandinClashCore(app::SingboxState& state, std::string secret, int moreNodes = 0);
   ~StandinClashCore();
   StandinClashCore(const StandinClashCore&) = delete;
   StandinClashCore& operator=(const StandinClashCore&) = delete;

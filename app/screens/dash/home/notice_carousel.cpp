@@ -1,7 +1,9 @@
 #include "app/screens/dash/home/notice_carousel.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 
 #include "app/components/kit/app_card.h"
 #include "app/components/kit/icon.h"
@@ -53,6 +55,9 @@ struct NoticeCarousel::Page {
   Gtk::Label title;
   std::unique_ptr<AppCard> card;
   std::unique_ptr<Pressable> pressable;
+  // Where the page was last put: moving a layout's child, even to where it
+  // is, queues a new allocation of the strip.
+  std::optional<std::array<int, 3>> placed;  // x, width, height
 };
 
 NoticeCarousel::NoticeCarousel(HomePageState& state, double s)
@@ -143,10 +148,16 @@ void NoticeCarousel::layoutPages() {
   const int width = strip_.get_allocated_width();
   const int height = strip_.get_allocated_height();
   if (width <= 1) return;
+  // Runs after every allocation of the strip: a page put again where it
+  // already is would allocate the strip once more, and so on every frame.
   for (std::size_t i = 0; i < pages_.size(); ++i) {
-    auto& page = *pages_[i]->pressable;
-    page.set_size_request(width, height);
-    strip_.move(page, static_cast<int>(std::lround((static_cast<double>(i) - position_) * width)), 0);
+    Page& page = *pages_[i];
+    const int x = static_cast<int>(std::lround((static_cast<double>(i) - position_) * width));
+    const std::array<int, 3> place{x, width, height};
+    if (page.placed == place) continue;
+    page.placed = place;
+    page.pressable->set_size_request(width, height);
+    strip_.move(*page.pressable, x, 0);
   }
 }
 
