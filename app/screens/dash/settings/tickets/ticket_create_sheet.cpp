@@ -36,7 +36,8 @@ TicketCreateSheet::TicketCreateSheet(SheetHandle& handle, PanelSession& panel)
   content_.set_wrap_mode(Gtk::WRAP_WORD_CHAR);
   content_.set_accepts_tab(false);
   content_.get_accessible()->set_name(tr("ticket.content"));
-  content_.get_style_context()->add_class("oc-filled-field");
+  content_.get_style_context()->add_class("oc-filled-text");
+  contentScroll_.get_style_context()->add_class("oc-filled-field");
   contentScroll_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   contentScroll_.set_min_content_height(kContentLines * kLineHeight + 24);
   contentScroll_.add(content_);

@@ -70,16 +70,13 @@ TicketDetailPage::TicketDetailPage(AppServices& services, std::int64_t ticketId)
     : services_(services),
       ticketId_(ticketId),
       topBar_(*this, tr("ticket.title")),
-      closeButton_(tr("common.close")),
+      closeButton_(tr("common.close"), "oc-error-text", 14, [this] { _closeTicket(); }),
       closeSpinner_(kSmallSpinner),
       spinner_(kSpinnerRadius),
       sendIcon_("send", kSendIcon),
       sendButton_(sendIcon_, [this] { _send(); }),
       sendSpinner_(kSmallSpinner),
       scroll_(scroller_) {
-  closeButton_.set_relief(Gtk::RELIEF_NONE);
-  closeButton_.get_style_context()->add_class("oc-error-text");
-  closeButton_.signal_clicked().connect([this] { _closeTicket(); });
   topBar_.actions().pack_start(closeButton_, Gtk::PACK_SHRINK);
   topBar_.actions().pack_start(closeSpinner_, Gtk::PACK_SHRINK);
 

@@ -18,6 +18,7 @@
 #include "app/runtime/timer.h"
 #include "app/screens/activity_spinner.h"
 #include "app/screens/page_top_bar.h"
+#include "app/screens/text_button.h"
 
 namespace app {
 
@@ -56,7 +57,7 @@ class TicketDetailPage : public Screen {
   Timer pollTimer_;
 
   PageTopBar topBar_;
-  Gtk::Button closeButton_;
+  TextButton closeButton_;
   ActivitySpinner closeSpinner_;
   Gtk::Stack body_;
   ActivitySpinner spinner_;

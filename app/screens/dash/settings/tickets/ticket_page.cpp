@@ -11,6 +11,7 @@
 #include "app/screens/dash/settings/tickets/ticket_card.h"
 #include "app/screens/dash/settings/tickets/ticket_create_sheet.h"
 #include "app/screens/dash/settings/tickets/ticket_detail_page.h"
+#include "app/screens/text_button.h"
 #include "app/services/app_services.h"
 #include "app/services/request.h"
 
@@ -103,11 +104,8 @@ void TicketPage::render() {
     centre->set_vexpand(true);
     centre->pack_start(*text, Gtk::PACK_SHRINK);
     if (error_) {
-      auto* retry = Gtk::make_managed<Gtk::Button>(tr("common.retry"));
-      retry->set_relief(Gtk::RELIEF_NONE);
-      retry->set_halign(Gtk::ALIGN_CENTER);
-      retry->get_style_context()->add_class("oc-primary-text");
-      retry->signal_clicked().connect([this] { detach(_load()); });
+      auto* retry = Gtk::make_managed<TextButton>(tr("common.retry"), "oc-primary-text", 14,
+                                                  [this] { detach(_load()); });
       centre->pack_start(*retry, Gtk::PACK_SHRINK);
     }
     area->pack_start(*centre, Gtk::PACK_EXPAND_WIDGET);
