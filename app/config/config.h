@@ -23,6 +23,8 @@ std::string _deobfuscate(std::string_view stored);
 std::string appVersion();
 
 std::optional<nlohmann::json> remoteConfig(std::string_view key);
+// Every entry, as one object (empty before the panel answered).
+nlohmann::json remoteConfigAll();
 
 // Adds or replaces the entries of `map`; nothing is ever removed. Anything but
 // a non-empty object leaves the settings as they were.

@@ -19,6 +19,12 @@ std::optional<nlohmann::json> remoteConfig(std::string_view key) {
   return std::nullopt;
 }
 
+nlohmann::json remoteConfigAll() {
+  nlohmann::json all = nlohmann::json::object();
+  for (const auto& [key, value] : remoteConfigMap()) all[key] = value;
+  return all;
+}
+
 void updateRemoteConfig(const nlohmann::json& map) {
   if (!map.is_object()) return;
   for (const auto& [key, value] : map.items()) remoteConfigMap()[key] = value;

@@ -117,6 +117,11 @@ std::string Theme::colorDefinitions(const ColorScheme& s) {
   def("oc_handle", s.dark() ? Color{1, 1, 1, 0.15} : Color{0, 0, 0, 0.10});
   def("oc_hairline", s.dark() ? Color{1, 1, 1, 0.08} : Color{0, 0, 0, 0.06});
   def("oc_pill", s.dark() ? Color{1, 1, 1, 0.10} : Color{0, 0, 0, 0.06});
+  def("oc_filled_field", s.dark() ? Color{1, 1, 1, 0.06} : Color{0, 0, 0, 0.04});
+  def("oc_bubble_theirs", s.dark() ? Color{1, 1, 1, 0.08} : Color{0, 0, 0, 0.05});
+  def("oc_reply_bar", s.dark() ? *Color::fromHex("#1B2433") : Color{1, 1, 1, 1});
+  def("oc_reply_bar_border", s.dark() ? Color{1, 1, 1, 0.07} : Color{0, 0, 0, 0.06});
+  def("oc_reply_outline", s.dark() ? Color{1, 1, 1, 0.12} : Color{0, 0, 0, 0.10});
   return css.str();
 }
 

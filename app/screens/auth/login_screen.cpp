@@ -3,16 +3,15 @@
 #include <exception>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 
 #include "app/components/shell/app_toast.h"
 #include "app/components/shell/navigator.h"
 #include "app/components/shell/shell.h"
-#include "app/models/json_read.h"
 #include "app/models/text_trim.h"
 #include "app/platform/localization.h"
 #include "app/screens/app_title.h"
 #include "app/screens/auth/forgot_password_screen.h"
+#include "app/screens/auth/panel_sign_in.h"
 #include "app/screens/auth/register_screen.h"
 #include "app/screens/dash/dashboard_screen.h"
 #include "app/services/app_services.h"
@@ -25,23 +24,6 @@ namespace {
 
 constexpr int kFieldGap = 16;
 constexpr int kLinksGap = 12;
-
-// Goes to the log only: the user sees the screen's general failure text.
-constexpr char kNoToken[] = "服务端未返回有效的 auth_data";
-
-// The session token of a sign-in answer's `data`: its "auth_data", or its
-// "token" when the panel leaves "auth_data" out or null.
-std::string sessionTokenOf(const std::optional<nlohmann::json>& data) {
-  const nlohmann::json* token = nullptr;
-  if (data) {
-    token = memberOf(*data, "auth_data");
-    if (token == nullptr || token->is_null()) token = memberOf(*data, "token");
-  }
-  if (token == nullptr || !token->is_string() || token->get_ref<const std::string&>().empty()) {
-    throw std::runtime_error(kNoToken);
-  }
-  return token->get<std::string>();
-}
 
 }  // namespace
 
@@ -87,11 +69,8 @@ Task<void> LoginScreen::signIn(std::string email, std::string password) {
   PanelSession& panel = services_.panel();
   std::optional<std::string> failure;
   try {
-    Task<HttpResponse> request =
-        panel.client().post("passport/auth/login", {{"email", email}, {"password", password}});
-    const HttpResponse response = co_await request;
-    Task<void> saving = panel.saveAuthToken(sessionTokenOf(extractData(response)));
-    co_await saving;
+    Task<void> signingIn = signInToPanel(panel, email, password);
+    co_await signingIn;
   } catch (const std::exception& e) {
     appLogger.error(std::string("[Auth] login failed: ") + e.what());
     failure = extractErrorMessage(e, "auth.login_check_credentials");
@@ -113,11 +92,11 @@ void LoginScreen::setBusy(bool busy) {
 }
 
 void LoginScreen::openRegistration() {
-  Shell::of(*this).navigator().push(std::make_unique<RegisterScreen>());
+  Shell::of(*this).navigator().push(std::make_unique<RegisterScreen>(services_));
 }
 
 void LoginScreen::openPasswordReset() {
-  Shell::of(*this).navigator().push(std::make_unique<ForgotPasswordScreen>());
+  Shell::of(*this).navigator().push(std::make_unique<ForgotPasswordScreen>(services_));
 }
 
 }  // namespace app

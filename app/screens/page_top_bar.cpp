@@ -1,0 +1,43 @@
+#include "app/screens/page_top_bar.h"
+
+#include "app/components/shell/navigator.h"
+#include "app/components/shell/screen.h"
+#include "app/components/shell/shell.h"
+#include "app/screens/text_style.h"
+
+namespace app {
+
+namespace {
+constexpr int kHeight = 56;
+constexpr int kBackTarget = 48, kBackIconSize = 24, kInset = 4;
+constexpr int kTitleSize = 17;
+constexpr int kActionsInset = 12;
+}  // namespace
+
+PageTopBar::PageTopBar(Screen& page, const Glib::ustring& title)
+    : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL),
+      page_(page),
+      backIcon_("arrow_back", kBackIconSize),
+      back_(backIcon_,
+            [this] {
+              if (page_.mounted()) Shell::of(page_).navigator().pop();
+            }),
+      title_(title) {
+  get_style_context()->add_class("oc-topbar");
+  set_size_request(-1, kHeight);
+  back_.set_size_request(kBackTarget, kBackTarget);
+  back_.set_valign(Gtk::ALIGN_CENTER);
+  back_.set_margin_start(kInset);
+  back_.setAccessibleName("Back");
+  setTextStyle(title_, kTitleSize, Pango::WEIGHT_SEMIBOLD);
+  title_.set_ellipsize(Pango::ELLIPSIZE_END);
+  title_.set_xalign(0);
+  actions_.set_valign(Gtk::ALIGN_CENTER);
+  actions_.set_margin_end(kActionsInset);
+  pack_start(back_, Gtk::PACK_SHRINK);
+  pack_start(title_, Gtk::PACK_EXPAND_WIDGET);
+  pack_end(actions_, Gtk::PACK_SHRINK);
+  show_all_children();
+}
+
+}  // namespace app
