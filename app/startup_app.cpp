@@ -40,15 +40,15 @@ Task<void> ignoringErrors(Task<void> step) {
   }
 }
 
-Task<void> cleanupAndExit(BootstrapSteps steps, Preferences& preferences) {
+Task<void> cleanupAndExit(BootstrapSteps steps, Preferences& preferences, TrayService& tray) {
   if (auto window = NativePlugins::windowControl()) {
     try {
       window->hide();
     } catch (const std::exception&) {
     }
   }
-  Task<void> tray = TrayService::init();  // its shutdown
-  co_await tray;
+  Task<void> untray = tray.shutdown();
+  co_await untray;
   Task<void> proxy = ignoringErrors(steps.clearSystemProxy());
   co_await proxy;
   try {
@@ -148,7 +148,7 @@ Task<void> _StartupAppState::_bootstrap() {
     }
     if (!alive) co_return;
     listenToWindow();
-    Task<void> tray = TrayService::init();
+    Task<void> tray = services_.tray().init();
     co_await tray;
     if (!alive) co_return;
 
@@ -216,14 +216,11 @@ void _StartupAppState::listenToWindow() {
 }
 
 void _StartupAppState::onWindowClose() {
-  auto window = NativePlugins::windowControl();
-  if (!window) return;
-  window->hide();
-  window->setSkipTaskbar(true);
+  if (auto window = NativePlugins::windowControl()) window->dismiss();
 }
 
 Task<void> _StartupAppState::_cleanupAndExit() {
-  return cleanupAndExit(steps_, services_.preferences());
+  return cleanupAndExit(steps_, services_.preferences(), services_.tray());
 }
 
 void _StartupAppState::_buildApp() {

@@ -85,7 +85,6 @@ Task<void> ConnectionController::_fetchSelectorInfo() {
       selectedNode_ = now;
       groupMembers_ = std::move(members);
       selectionChanged_.emit();
-      detach(_syncTrayState());
       detach(_fetchIpLocation());
       detach(_fetchCachedLatencies(groupMembers_, epoch));
       detach(_fetchGroupNows(epoch));
@@ -157,7 +156,6 @@ Task<void> ConnectionController::_fetchCachedLatencies(Tags tags, int epoch) {
     for (std::size_t i = 0; i < tags.size(); ++i) latencies[tags[i]] = answers[i];
     latencyLoading_ = false;
     setLatencies(std::move(latencies), tags);
-    detach(_syncTrayState());
     detach(_fetchGroupNows(epoch));
     co_return;
   }
@@ -175,7 +173,6 @@ Task<void> ConnectionController::measureAll(Tags tags, int epoch) {
   co_await all;
   if (!alive) co_return;
   setLatencyLoading(false);
-  detach(_syncTrayState());
   detach(_fetchGroupNows(epoch));
 }
 
