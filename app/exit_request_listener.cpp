@@ -7,10 +7,16 @@
 #include <string>
 
 #include "app/services/log/app_logger.h"
+#include "app/services/quit_action.h"
 
 namespace app {
 
 namespace {
+
+// The action's name as accelerators know it: in the application's group.
+std::string detailedQuit() {
+  return std::string("app.") + kQuitAction;
+}
 
 // Lets the session end once the handler is done; holds a reference to the
 // application until then.
@@ -35,6 +41,11 @@ ExitRequestListener::ExitRequestListener(Handler handler) : handler_(std::move(h
     application_ = GTK_APPLICATION(g_object_ref(app));
     queryEnd_ = g_signal_connect(application_, "query-end",
                                  G_CALLBACK(&ExitRequestListener::onQueryEnd), this);
+    quit_ = g_simple_action_new(kQuitAction, nullptr);
+    g_signal_connect(quit_, "activate", G_CALLBACK(&ExitRequestListener::onQuit), this);
+    g_action_map_add_action(G_ACTION_MAP(application_), G_ACTION(quit_));
+    const gchar* accels[] = {"<Control>q", nullptr};
+    gtk_application_set_accels_for_action(application_, detailedQuit().c_str(), accels);
   }
 }
 
@@ -43,6 +54,11 @@ ExitRequestListener::~ExitRequestListener() {
   g_source_remove(sigint_);
   if (application_ != nullptr) {
     g_signal_handler_disconnect(application_, queryEnd_);
+    const gchar* none[] = {nullptr};
+    gtk_application_set_accels_for_action(application_, detailedQuit().c_str(), none);
+    g_action_map_remove_action(G_ACTION_MAP(application_), kQuitAction);
+    g_signal_handlers_disconnect_by_data(quit_, this);
+    g_object_unref(quit_);
     g_object_unref(application_);
   }
 }
@@ -56,6 +72,10 @@ gboolean ExitRequestListener::onSignal(gpointer self) {
 
 void ExitRequestListener::onQueryEnd(GtkApplication* application, gpointer self) {
   static_cast<ExitRequestListener*>(self)->request(application);
+}
+
+void ExitRequestListener::onQuit(GSimpleAction*, GVariant*, gpointer self) {
+  static_cast<ExitRequestListener*>(self)->request(nullptr);
 }
 
 void ExitRequestListener::request(GtkApplication* sessionEnding) {

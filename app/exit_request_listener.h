@@ -4,6 +4,10 @@
 // the end of the desktop session (GtkApplication "query-end", which fires
 // when the application registered with the session manager).
 //
+// The user's own request counts the same: the application's "quit" action,
+// which Ctrl+Q in the window and the tray's quit item activate (and which the
+// application exports on the session bus).
+//
 // The handler runs once, whichever request comes first and however often
 // they come; it does the clean-up and quits. While it runs, the session's
 // logout waits (an inhibit), so the clean-up happens before the session ends.
@@ -29,6 +33,7 @@ class ExitRequestListener {
  private:
   static gboolean onSignal(gpointer self);
   static void onQueryEnd(GtkApplication* application, gpointer self);
+  static void onQuit(GSimpleAction* action, GVariant* parameter, gpointer self);
   void request(GtkApplication* sessionEnding);
 
   Handler handler_;
@@ -37,6 +42,7 @@ class ExitRequestListener {
   guint sigint_ = 0;
   GtkApplication* application_ = nullptr;
   gulong queryEnd_ = 0;
+  GSimpleAction* quit_ = nullptr;
 };
 
 }  // namespace app

@@ -13,7 +13,6 @@
 #include "app/services/app_services.h"
 #include "app/services/native_plugins.h"
 #include "app/services/theme_prefs.h"
-#include "app/services/tray_service.h"
 #include "app/startup_app.h"
 #include "embedding/entry_point.h"
 
@@ -24,7 +23,6 @@ void main(embedding::Project&, embedding::AppView& view, embedding::PluginRegist
   app::NativePlugins::use(registry);
   // Restores the language chosen at the last run.
   app::followInterfaceLanguage(app::Localization::instance());
-  app::detach(app::TrayService::init());
   app::ThemePrefs::load();
   app::Theme::instance().attach(app::_seedColor());
   g_set_application_name(app::_appTitle().c_str());
@@ -32,6 +30,7 @@ void main(embedding::Project&, embedding::AppView& view, embedding::PluginRegist
   // Lives as long as the process: the core and the engine run on after the
   // window is hidden, and are stopped by the exit clean-up, not by teardown.
   static auto* services = new app::AppServices(app::Preferences::instance(), app::SecretStore::instance());
+  app::detach(services->tray().init());
   app::StartupApp::attach(view, *services);
 }
 

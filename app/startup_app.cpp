@@ -41,15 +41,15 @@ Task<void> ignoringErrors(Task<void> step) {
   }
 }
 
-Task<void> cleanupAndExit(BootstrapSteps steps, Preferences& preferences) {
+Task<void> cleanupAndExit(BootstrapSteps steps, Preferences& preferences, TrayService& tray) {
   if (auto window = NativePlugins::windowControl()) {
     try {
       window->hide();
     } catch (const std::exception&) {
     }
   }
-  Task<void> tray = TrayService::init();  // its shutdown
-  co_await tray;
+  Task<void> untray = tray.shutdown();
+  co_await untray;
   Task<void> proxy = ignoringErrors(steps.clearSystemProxy());
   co_await proxy;
   try {
@@ -155,7 +155,7 @@ Task<void> _StartupAppState::_bootstrap() {
     listenToWindow();
     settingUpWindow_ = false;
     if (std::exchange(closedDuringSetUp_, false)) onWindowClose();
-    Task<void> tray = TrayService::init();
+    Task<void> tray = services_.tray().init();
     co_await tray;
     if (!alive) co_return;
 
@@ -228,12 +228,11 @@ void _StartupAppState::onWindowClose() {
   if (!window) return;
   // The set-up in progress would show the window again when it ends.
   if (settingUpWindow_) closedDuringSetUp_ = true;
-  window->hide();
-  window->setSkipTaskbar(true);
+  window->dismiss();
 }
 
 Task<void> _StartupAppState::_cleanupAndExit() {
-  return cleanupAndExit(steps_, services_.preferences());
+  return cleanupAndExit(steps_, services_.preferences(), services_.tray());
 }
 
 void _StartupAppState::_buildApp() {

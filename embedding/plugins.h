@@ -75,6 +75,20 @@ class WindowControl : public Plugin {
   virtual void focus() = 0;
   virtual bool isVisible() const = 0;
   virtual void setSkipTaskbar(bool skip) = 0;
+  // Brings the window back to the user: into the task bar, shown,
+  // de-minimised and focused (what a hidden or minimised window needs when
+  // the program is started again or the tray asks for it).
+  virtual void present() {
+    setSkipTaskbar(false);
+    show();
+    focus();
+  }
+  // What the close button does while close interception is on: out of
+  // sight and out of the task bar, the program runs on.
+  virtual void dismiss() {
+    hide();
+    setSkipTaskbar(true);
+  }
   // Returns an id for removeListener.
   virtual int addListener(Listener listener) = 0;
   virtual void removeListener(int id) = 0;
@@ -108,7 +122,28 @@ class UrlLauncher : public Plugin {
   virtual bool openUrl(const std::string& url) = 0;
 };
 
-// There is no tray on this platform; the plug-in exists and does nothing.
-class Tray : public Plugin {};
+// The desktop's tray: one icon with a tooltip and a menu, shown by the
+// desktop's tray host. Without a tray host nothing shows and nothing fails;
+// the icon appears as soon as one starts.
+class Tray : public Plugin {
+ public:
+  struct MenuItem {
+    std::string id;  // what `activated` receives; "" makes a separator
+    std::string label;
+    bool enabled = true;
+    std::optional<bool> checked;  // a check item when set
+  };
+  // Runs on the main loop with the id of the item the user chose, or
+  // kActivate when the user clicked the icon itself.
+  using Activated = std::function<void(const std::string& id)>;
+  static constexpr const char* kActivate = "activate";
+
+  // Shows the icon (a name of the icon theme) or updates what it shows.
+  virtual void show(const std::string& iconName, const std::string& title,
+                    const std::string& tooltip) = 0;
+  virtual void setMenu(std::vector<MenuItem> items, Activated activated) = 0;
+  // Takes the icon away.
+  virtual void remove() = 0;
+};
 
 }  // namespace embedding

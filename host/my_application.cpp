@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "embedding/app_view.h"
+#include "embedding/plugins.h"
 #include "embedding/project.h"
 #include "host/plugins/plugin_registrant.h"
 
@@ -18,6 +19,8 @@ struct _MyApplication {
   GtkApplication parent_instance;
   // The entry-point arguments: argv[1..], NULL-terminated, owned.
   char** entrypoint_arguments;
+  // The one window's view, once activated; owned by the window (weak).
+  embedding::AppView* view;
 };
 
 G_DEFINE_TYPE(MyApplication, my_application, GTK_TYPE_APPLICATION)
@@ -49,10 +52,28 @@ bool use_header_bar(GtkWindow* window) {
   return true;
 }
 
+// A later start of the program hands over to this instance: its window
+// comes back, whether the close button hid it or it was minimised. Before
+// the first frame it shows itself as soon as there is something to see.
+void present_again(embedding::AppView* view) {
+  if (!view->firstFrameDone()) return;
+  if (auto window = view->registry().lookup<embedding::WindowControl>(embedding::kWindowManagerKey)) {
+    window->present();
+  }
+}
+
+void forget_view(gpointer self, GObject* /*view*/) {
+  MY_APPLICATION(self)->view = nullptr;
+}
+
 }  // namespace
 
 static void my_application_activate(GApplication* application) {
   MyApplication* self = MY_APPLICATION(application);
+  if (self->view != nullptr) {
+    present_again(self->view);
+    return;
+  }
   GtkWindow* window = GTK_WINDOW(gtk_application_window_new(GTK_APPLICATION(application)));
 
   if (use_header_bar(window)) {
@@ -72,6 +93,8 @@ static void my_application_activate(GApplication* application) {
   project.setEntrypointArguments(to_vector(self->entrypoint_arguments));
 
   auto* view = Gtk::manage(new embedding::AppView(std::move(project)));
+  self->view = view;
+  g_object_weak_ref(G_OBJECT(view->gobj()), &forget_view, self);
   view->setBackgroundColor(Gdk::RGBA("#000000"));
   view->show();
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view->gobj()));
@@ -103,6 +126,9 @@ static gboolean my_application_local_command_line(GApplication* application, gch
     return TRUE;
   }
 
+  // With an instance already running in this session, this asks that one to
+  // show its window and the program ends here with status 0: a second
+  // instance would sweep away the first one's core and proxy.
   g_application_activate(application);
   *exit_status = 0;
   return TRUE;
@@ -119,6 +145,10 @@ static void my_application_shutdown(GApplication* application) {
 static void my_application_dispose(GObject* object) {
   MyApplication* self = MY_APPLICATION(object);
   g_clear_pointer(&self->entrypoint_arguments, g_strfreev);
+  if (self->view != nullptr) {
+    g_object_weak_unref(G_OBJECT(self->view->gobj()), &forget_view, self);
+    self->view = nullptr;
+  }
   G_OBJECT_CLASS(my_application_parent_class)->dispose(object);
 }
 
@@ -130,12 +160,17 @@ static void my_application_class_init(MyApplicationClass* klass) {
   G_OBJECT_CLASS(klass)->dispose = my_application_dispose;
 }
 
-static void my_application_init(MyApplication* /*self*/) {}
+static void my_application_init(MyApplication* self) {
+  self->entrypoint_arguments = nullptr;
+  self->view = nullptr;
+}
 
 MyApplication* my_application_new() {
+  // Unique per session bus: the first start owns the application id, later
+  // ones hand over to it. Without a session bus every start runs on its own.
   // Registered with the session manager so that its end-of-session request
   // ("query-end") reaches the app, which clears the system proxy first.
   return MY_APPLICATION(g_object_new(my_application_get_type(), "application-id", kApplicationId,
-                                     "flags", G_APPLICATION_NON_UNIQUE, "register-session", TRUE,
+                                     "flags", G_APPLICATION_DEFAULT_FLAGS, "register-session", TRUE,
                                      nullptr));
 }

@@ -12,5 +12,5 @@ inline constexpr const char* kWindowTitle = "Orvane Connect";
 inline constexpr int kWindowWidth = 400;
 inline constexpr int kWindowHeight = 647;
 
-// A new application object with the fixed id and flags 32 (non-unique).
+// A new application object with the fixed id, one instance per session bus.
 MyApplication* my_application_new();

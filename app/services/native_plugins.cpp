@@ -25,4 +25,8 @@ std::shared_ptr<embedding::UrlLauncher> NativePlugins::urlLauncher() {
   return current().lookup<embedding::UrlLauncher>(embedding::kUrlLauncherKey);
 }
 
+std::shared_ptr<embedding::Tray> NativePlugins::tray() {
+  return current().lookup<embedding::Tray>(embedding::kTrayKey);
+}
+
 }  // namespace app

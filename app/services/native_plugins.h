@@ -1,6 +1,6 @@
 #pragma once
 // The host's native plug-ins, for the services that reach the desktop without
-// a widget at hand (window set-up, system proxy, opening addresses). The entry
+// a widget at hand (window set-up, system proxy, opening addresses, the tray). The entry
 // hands over the view's registry once; a test hands over one with fakes.
 #include <memory>
 #include <stdexcept>
@@ -26,6 +26,7 @@ class NativePlugins {
   static std::shared_ptr<embedding::WindowControl> windowControl();
   static std::shared_ptr<embedding::SystemProxy> systemProxy();
   static std::shared_ptr<embedding::UrlLauncher> urlLauncher();
+  static std::shared_ptr<embedding::Tray> tray();
 };
 
 }  // namespace app

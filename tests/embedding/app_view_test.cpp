@@ -89,7 +89,11 @@ TEST_F(AppViewTest, RunsTheEntryOnceFromTheMainLoopAfterRealize) {
 }
 
 TEST_F(AppViewTest, PluginsRegisteredRightAfterRealizeAreThereForTheEntry) {
-  class Tray : public embedding::Tray {};
+  class Tray : public embedding::Tray {
+    void show(const std::string&, const std::string&, const std::string&) override {}
+    void setMenu(std::vector<MenuItem>, Activated) override {}
+    void remove() override {}
+  };
   bool found = false;
   gEntry = [&](embedding::Project&, embedding::AppView&, embedding::PluginRegistry& r) {
     found = r.lookup<embedding::Tray>(embedding::kTrayKey) != nullptr;

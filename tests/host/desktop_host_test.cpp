@@ -87,15 +87,31 @@ class DesktopHostTest : public ::testing::Test {
         {"GSETTINGS_BACKEND", "memory"},
     };
     // No session bus: a dead address, so GIO does not auto-launch one.
-    if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) {
-      env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + home_ + "/no-bus";
-    }
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) env["DBUS_SESSION_BUS_ADDRESS"] = noBus(n);
     for (auto& [k, v] : extra) env[k] = v;
     args.insert(args.begin(), host_);
     auto child = ChildProcess::spawn(args, env, home_ + "/output" + n + ".txt");
     EXPECT_NE(child, nullptr);
     children_.push_back(std::move(child));
     return *children_.back();
+  }
+  // A session bus address nobody listens on: each start with its own runs
+  // as an instance of its own.
+  std::string noBus(const std::string& name) const { return "unix:path=" + home_ + "/no-bus" + name; }
+  ChildProcess& startWithoutBus(const std::string& name) {
+    return start({}, {{"DBUS_SESSION_BUS_ADDRESS", noBus(name)}});
+  }
+
+  // The stand-in app library with its page in: the close button hides.
+  ChildProcess& startHeld() {
+    ChildProcess& host = start({}, {{"LD_LIBRARY_PATH", HOLD_APPCORE_DIR}});
+    pumpUntil([&] { return host.output().find("settled") != std::string::npos || host.exited(); },
+              kDeadline);
+    if (!host.exited()) host.sendSignal(SIGUSR1);
+    pumpUntil(
+        [&] { return host.output().find("content added") != std::string::npos || host.exited(); },
+        kDeadline);
+    return host;
   }
 
   // The host alone: the stand-in app library, its light page released as
@@ -257,15 +273,50 @@ TEST_F(DesktopHostTest, TheWindowStaysHiddenUntilTheAppsFirstFrame) {
   expectCleanOutput(host);
 }
 
-TEST_F(DesktopHostTest, EveryStartIsAnInstanceOfItsOwn) {
-  ChildProcess& first = start();
+TEST_F(DesktopHostTest, ASecondStartBringsBackTheFirstsHiddenWindowAndEnds) {
+  if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) {
+    if (std::getenv("CI") != nullptr) FAIL() << "no session bus: run the tests under scripts/test";
+    GTEST_SKIP() << "one instance per session needs a session bus";
+  }
+  ChildProcess& first = startHeld();
+  const auto window = waitForViewable(first);
+  ASSERT_TRUE(window) << first.output();
+
+  // The close button hides the window and takes it out of the task bar.
+  ASSERT_TRUE(testing_support::FakeWindowManager::requestClose(server_->display(), window->id));
+  ASSERT_TRUE(waitForWindow(first, [](const XWindow& w) { return !w.viewable; })) << first.output();
+  ASSERT_FALSE(first.exited());
+
+  ChildProcess& second = start({"--ignored"}, {{"LD_LIBRARY_PATH", HOLD_APPCORE_DIR}});
+  ASSERT_TRUE(pumpUntil([&] { return second.exited(); }, kDeadline)) << "the second start runs on";
+  EXPECT_FALSE(second.signaled());
+  EXPECT_EQ(second.exitStatus(), 0) << second.output();
+  // It never loaded the app nor made a window.
+  EXPECT_EQ(second.output().find("entry args"), std::string::npos) << second.output();
+  EXPECT_TRUE(windowIdsOf(server_->display(), second.pid()).empty());
+
+  // The first one's same window is back, in the task bar again; still one.
+  const auto back = waitForViewable(first);
+  ASSERT_TRUE(back) << first.output();
+  EXPECT_EQ(back->id, window->id);
+  EXPECT_EQ(appWindowsOf(server_->display(), first.pid()).size(), 1u);
+  const std::string state = xprop(server_->display(), back->id, "_NET_WM_STATE");
+  EXPECT_EQ(state.find("_NET_WM_STATE_SKIP_TASKBAR"), std::string::npos) << state;
+  EXPECT_FALSE(first.exited());
+  EXPECT_EQ(first.output().find("entry args", first.output().find("entry args") + 1),
+            std::string::npos)
+      << "the app's entry ran again";
+  expectCleanOutput(first);
+  expectCleanOutput(second);
+}
+
+TEST_F(DesktopHostTest, WithoutASharedSessionBusEveryStartRunsOnItsOwn) {
+  ChildProcess& first = startWithoutBus("first");
   ASSERT_TRUE(waitForViewable(first)) << first.output();
-  ChildProcess& second = start();
+  ChildProcess& second = startWithoutBus("second");
   const auto secondWindow = waitForViewable(second);
   ASSERT_TRUE(secondWindow) << second.output();
-  // The second did not hand over to the first and quit (flag 32).
   EXPECT_FALSE(second.exited()) << second.output();
-  EXPECT_NE(first.pid(), second.pid());
   const auto firstWindows = appWindowsOf(server_->display(), first.pid());
   ASSERT_EQ(firstWindows.size(), 1u);
   EXPECT_TRUE(firstWindows.front().viewable);
@@ -275,8 +326,9 @@ TEST_F(DesktopHostTest, EveryStartIsAnInstanceOfItsOwn) {
 }
 
 TEST_F(DesktopHostTest, TerminationAndKillLeaveNoTrouble) {
-  ChildProcess& first = start();
-  ChildProcess& second = start();
+  // Two instances: each on a session of its own.
+  ChildProcess& first = startWithoutBus("first");
+  ChildProcess& second = startWithoutBus("second");
   ASSERT_TRUE(waitForViewable(first)) << first.output();
   ASSERT_TRUE(waitForViewable(second)) << second.output();
 
@@ -297,7 +349,8 @@ TEST_F(DesktopHostTest, TerminationAndKillLeaveNoTrouble) {
   ASSERT_TRUE(pumpUntil([&] { return second.exited(); }, kDeadline));
   EXPECT_TRUE(second.signaled());
   EXPECT_TRUE(pumpUntil([&] { return windowIdsOf(server_->display(), second.pid()).empty(); }));
-  // The display is fine and takes a new start.
+  // The display is fine and takes a new start (on the shared bus, if any:
+  // the killed instance left no name behind).
   ChildProcess& third = start();
   ASSERT_TRUE(waitForViewable(third)) << third.output();
   expectCleanOutput(first);

@@ -4,9 +4,26 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <string>
 #include <vector>
 
 namespace testing_support {
+
+bool FakeWindowManager::requestClose(const std::string& display, const std::string& id) {
+  Display* x = XOpenDisplay(display.c_str());
+  if (x == nullptr) return false;
+  const Window window = std::stoul(id, nullptr, 16);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  const bool sent = XSendEvent(x, window, False, NoEventMask, &event) != 0;
+  XCloseDisplay(x);  // flushes
+  return sent;
+}
 
 std::unique_ptr<FakeWindowManager> FakeWindowManager::announce(
     const std::string& display, const std::string& name, std::optional<GdkRectangle> workArea) {

@@ -18,6 +18,10 @@ class FakeWindowManager {
   static std::unique_ptr<FakeWindowManager> announce(const std::string& display,
                                                      const std::string& name,
                                                      std::optional<GdkRectangle> workArea = {});
+  // What a window manager sends when the user clicks a window's close
+  // button: WM_DELETE_WINDOW to the window `id` ("0x600003") on `display`.
+  static bool requestClose(const std::string& display, const std::string& id);
+
   ~FakeWindowManager();  // the check window goes with the connection
   FakeWindowManager(const FakeWindowManager&) = delete;
   FakeWindowManager& operator=(const FakeWindowManager&) = delete;

@@ -8,6 +8,8 @@
 //   "settled"                 300 ms after the entry: still nothing shown
 //   "content added"           after SIGUSR1, the page is in the view
 //   "first frame"             the view's first-frame signal
+// Once the page is in, the close button hides the window and takes it out of
+// the task bar, as the real app's does.
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 
@@ -63,6 +65,14 @@ void main(embedding::Project& project, embedding::AppView& view,
         page->override_background_color(Gdk::RGBA("#F2F2F7"));
         page->show();
         target->add(*page);
+        if (auto window = target->registry().lookup<embedding::WindowControl>(
+                embedding::kWindowManagerKey)) {
+          window->setPreventClose(true);
+          window->addListener([window = window.get()](embedding::WindowControl::Event event) {
+            if (event != embedding::WindowControl::Event::Close) return;
+            window->dismiss();
+          });
+        }
         say("content added");
         return G_SOURCE_REMOVE;
       },

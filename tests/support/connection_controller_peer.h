@@ -14,6 +14,7 @@ class ConnectionControllerTestPeer {
   std::optional<SubscribeData>& subscription() { return e_.subscribe_; }
   bool& reloading() { return e_.reloading_; }
   bool& coreRunning() { return e_.coreRunning_; }
+  bool& systemProxy() { return e_.systemProxy_; }
   std::optional<std::string>& selectedNode() { return e_.selectedNode_; }
   ConnectionController::Tags& groupMembers() { return e_.groupMembers_; }
   ConnectionController::LatencyMap& latencies() { return e_.latencies_; }

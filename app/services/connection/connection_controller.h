@@ -130,7 +130,6 @@ class ConnectionController {
   Task<void> _fetchCachedLatencies(Tags tags, int epoch);
   Task<void> _fetchGroupNows(int epoch);
   Task<void> _fetchIpLocation();
-  Task<void> _syncTrayState();
   Task<void> _syncConnectionStatus();
   Task<void> _onNodeSelected(std::string tag);
   Task<void> _toggleTunMode();

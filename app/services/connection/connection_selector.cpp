@@ -86,7 +86,6 @@ Task<void> ConnectionController::_fetchSelectorInfo() {
       selectedNode_ = now;
       groupMembers_ = std::move(members);
       selectionChanged_.emit();
-      detach(_syncTrayState());
       detach(_fetchIpLocation());
       detach(_fetchCachedLatencies(groupMembers_, epoch));
       detach(_fetchGroupNows(epoch));
@@ -164,7 +163,6 @@ Task<void> ConnectionController::_fetchCachedLatencies(Tags tags, int epoch) {
     latencyLoading_ = false;
     recordLatencies(unmeasured);
     latenciesChanged_.emit(Tags{});
-    detach(_syncTrayState());
     detach(_fetchGroupNows(epoch));
     co_return;
   }
@@ -191,7 +189,6 @@ Task<void> ConnectionController::measureAll(Tags tags, int epoch) {
   co_await all;
   if (!alive) co_return;
   setLatencyLoading(false);
-  detach(_syncTrayState());
   detach(_fetchGroupNows(epoch));
 }
 

@@ -1,5 +1,5 @@
 // What the user switches: the node, the system proxy and the enhanced (TUN)
-// mode; and what follows from them: the exit location and the tray.
+// mode; and what follows from them: the exit location.
 #include <exception>
 
 #include "app/platform/localization.h"
@@ -8,7 +8,6 @@
 #include "app/services/log/app_logger.h"
 #include "app/services/singbox/singbox_clash_api.h"
 #include "app/services/singbox/singbox_service.h"
-#include "app/services/tray_service.h"
 
 namespace app {
 
@@ -57,7 +56,6 @@ Task<void> ConnectionController::_onNodeSelected(std::string tag) {
       if (isGroupTag(tag)) detach(_fetchGroupNows(selectorEpoch_));
     }
   }
-  detach(_syncTrayState());
 }
 
 Task<void> ConnectionController::_toggleTunMode() {
@@ -95,7 +93,6 @@ Task<void> ConnectionController::_toggleTunMode() {
       if (!alive) co_return;
     }
     detach(_fetchSelectorInfo());
-    detach(_syncTrayState());
     if (!target) detach(core_.clearTunPermission());
   } catch (const TunAuthorisationCancelled&) {
     failure = Failure::cancelled;
@@ -147,7 +144,6 @@ Task<void> ConnectionController::_toggleHttpProxy() {
     co_return;
   }
   detach(_fetchIpLocation());
-  detach(_syncTrayState());
 }
 
 Task<void> ConnectionController::_fetchIpLocation() {
@@ -160,10 +156,6 @@ Task<void> ConnectionController::_fetchIpLocation() {
   if (!alive || !location) co_return;
   ipLocation_ = location;
   locationChanged_.emit();
-}
-
-Task<void> ConnectionController::_syncTrayState() {
-  return TrayService::init();
 }
 
 Task<void> ConnectionController::_syncConnectionStatus() {
@@ -179,7 +171,6 @@ Task<void> ConnectionController::_syncConnectionStatus() {
       co_return;
     }
     setCoreRunning(true);
-    detach(_syncTrayState());
     detach(_fetchSelectorInfo());
   } catch (const std::exception& e) {
     if (alive) appLogger.error(std::string("[Home] sync sing-box status failed: ") + e.what());

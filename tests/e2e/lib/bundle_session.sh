@@ -95,6 +95,31 @@ stop_app() {
   fi
 }
 
+# wait_app_exit SECONDS: the app was asked to quit from inside (its quit
+# action): it must end by itself with status 0, its core gone. Fails when not.
+wait_app_exit() {
+  local seconds=$1
+  for _ in $(seq 1 $((seconds * 10))); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$app_pid" 2>/dev/null; then
+    echo "desktop_host still runs $seconds s after the quit request" >&2
+    return 1
+  fi
+  exit_status=0
+  wait "$app_pid" 2>/dev/null || exit_status=$?
+  app_pid=""
+  if [ "$exit_status" != 0 ]; then
+    echo "desktop_host exited with status $exit_status after the quit request" >&2
+    return 1
+  fi
+  if [ -n "$(core_pids)" ]; then
+    echo "the core still runs after the app quit" >&2
+    return 1
+  fi
+}
+
 # The trap's clean-up: whatever happened, nothing of this run stays behind.
 stop_all() {
   local pid
