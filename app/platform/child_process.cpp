@@ -1,5 +1,10 @@
 #include "app/platform/child_process.h"
 
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "app/platform/valid_utf8.h"
@@ -17,6 +22,15 @@ void keepTail(std::string& kept, std::size_t limit, const char* data, std::size_
   if (kept.size() > limit) kept.erase(0, kept.size() - limit);
 }
 
+// Runs in the child between fork and exec: the kernel kills it when the app
+// dies, however it dies, so no child (the core above all, which holds the
+// proxy's ports) outlives it. The app may already have died before prctl
+// took effect; then the child is another process's by now and ends itself.
+void dieWithParent(gpointer parent) {
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != static_cast<pid_t>(GPOINTER_TO_INT(parent))) _exit(127);
+}
+
 }  // namespace
 
 std::shared_ptr<ChildProcess> ChildProcess::start(const std::vector<std::string>& argv,
@@ -27,11 +41,11 @@ std::shared_ptr<ChildProcess> ChildProcess::start(const std::vector<std::string>
   args.push_back(nullptr);
 
   GError* rawError = nullptr;
-  GSubprocess* process =
-      g_subprocess_newv(args.data(),
-                        static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_PIPE |
-                                                      G_SUBPROCESS_FLAGS_STDERR_PIPE),
-                        &rawError);
+  GSubprocessLauncher* launcher = g_subprocess_launcher_new(static_cast<GSubprocessFlags>(
+      G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_PIPE));
+  g_subprocess_launcher_set_child_setup(launcher, &dieWithParent, GINT_TO_POINTER(getpid()), nullptr);
+  GSubprocess* process = g_subprocess_launcher_spawnv(launcher, args.data(), &rawError);
+  g_object_unref(launcher);
   if (!process) {
     const ErrorPtr error(rawError);
     throw std::runtime_error(error ? error->message : "cannot start " + argv.front());
@@ -115,6 +129,12 @@ std::string ChildProcess::standardOutput() const {
 
 std::string ChildProcess::standardError() const {
   return validUtf8(error_.bytes);
+}
+
+int ChildProcess::pid() const {
+  if (exitKnown_) return 0;
+  const gchar* id = g_subprocess_get_identifier(process_);
+  return id != nullptr ? std::atoi(id) : 0;
 }
 
 void ChildProcess::sendSignal(int signal) {

@@ -57,6 +57,8 @@ class ChildProcess : public std::enable_shared_from_this<ChildProcess> {
   void sendSignal(int signal);
 
   bool exited() const { return exitKnown_ && pipesClosed_ == 2; }
+  // The process id; 0 once its exit status is in (the id may be reused then).
+  int pid() const;
   int exitCode() const { return exited() ? exitCode_ : kRunning; }
   // What is kept of each stream so far, as UTF-8 (invalid bytes replaced).
   std::string standardOutput() const;

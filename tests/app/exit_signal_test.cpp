@@ -72,7 +72,9 @@ class ExitSignalTest : public ::testing::TestWithParam<SignalCase> {
   // What a proxy switched on by the app leaves in the desktop settings.
   void switchProxyOn() {
     std::ofstream(keyfile_) << "[system/proxy]\nmode='manual'\n\n"
-                               "[system/proxy/http]\nhost='127.0.0.1'\nport=12450\n";
+                               "[system/proxy/http]\nhost='127.0.0.1'\nport=12450\n\n"
+                               "[system/proxy/https]\nhost='127.0.0.1'\nport=12450\n\n"
+                               "[system/proxy/socks]\nhost='127.0.0.1'\nport=12450\n";
   }
   std::string proxyMode() {
     const std::string text = readFile(keyfile_);

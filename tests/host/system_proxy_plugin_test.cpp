@@ -5,6 +5,9 @@
 #include <glib/gstdio.h>
 
 #include <algorithm>
+#include <map>
+#include <tuple>
+#include <vector>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -63,6 +66,7 @@ class SystemProxyPluginTest : public ::testing::Test {
     }
     dir_ = g_dir_make_tmp("orvane-proxy-XXXXXX", nullptr);
     keyfile_ = dir_ + "/keyfile";
+    saved_ = dir_ + "/support/system_proxy_saved.ini";
     backend_ = g_keyfile_settings_backend_new(keyfile_.c_str(), "/", nullptr);
     settings_ = g_settings_new_full(schema_, backend_, nullptr);
   }
@@ -102,13 +106,14 @@ class SystemProxyPluginTest : public ::testing::Test {
   GSettingsSchema* schema_ = nullptr;
   std::string dir_;
   std::string keyfile_;
+  std::string saved_;
   GSettingsBackend* backend_ = nullptr;
   GSettings* settings_ = nullptr;
 };
 
 TEST_F(SystemProxyPluginTest, GnomeSetWritesManualModeAndTheThreeProxies) {
   ScopedEnv desktop("XDG_CURRENT_DESKTOP", "GNOME");
-  host::SystemProxyPlugin plugin(backend_);
+  host::SystemProxyPlugin plugin(saved_, backend_);
   ASSERT_TRUE(set(plugin, 12450));
   EXPECT_EQ(mode(), "manual");
   EXPECT_EQ(hostPort("http"), (std::pair<std::string, int>{"127.0.0.1", 12450}));
@@ -122,11 +127,109 @@ TEST_F(SystemProxyPluginTest, GnomeSetWritesManualModeAndTheThreeProxies) {
 
 TEST_F(SystemProxyPluginTest, GnomeClearTurnsTheProxyOff) {
   ScopedEnv desktop("XDG_CURRENT_DESKTOP", "ubuntu:GNOME");
-  host::SystemProxyPlugin plugin(backend_);
+  host::SystemProxyPlugin plugin(saved_, backend_);
   ASSERT_TRUE(set(plugin, 12451));
   ASSERT_TRUE(clear(plugin));
   EXPECT_EQ(mode(), "none");
   EXPECT_NE(readFile(keyfile_).find("mode='none'"), std::string::npos);
+}
+
+// The user's own settings, as a table of GSettings writes ("" child: the root).
+struct UserProxy {
+  const char* name;
+  std::vector<std::tuple<const char*, const char*, const char*>> values;  // child, key, GVariant text
+};
+
+void PrintTo(const UserProxy& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class UserProxyTest : public SystemProxyPluginTest,
+                      public ::testing::WithParamInterface<UserProxy> {
+ protected:
+  void apply(const std::vector<std::tuple<const char*, const char*, const char*>>& values) {
+    for (const auto& [child, key, text] : values) {
+      g_autoptr(GSettings) sub = *child == '\0' ? G_SETTINGS(g_object_ref(settings_))
+                                                : g_settings_get_child(settings_, child);
+      g_autoptr(GVariant) value = g_variant_parse(nullptr, text, nullptr, nullptr, nullptr);
+      ASSERT_NE(value, nullptr) << text;
+      ASSERT_TRUE(g_settings_set_value(sub, key, value)) << key;
+    }
+  }
+  std::map<std::string, std::string> desktopNow() { return host::readGnomeProxy(backend_).value(); }
+};
+
+const UserProxy kUserProxies[] = {
+    {"Manual",
+     {{"http", "host", "'127.0.0.9'"},
+      {"http", "port", "3128"},
+      {"https", "host", "'127.0.0.9'"},
+      {"https", "port", "3129"},
+      {"ftp", "host", "'127.0.0.9'"},
+      {"ftp", "port", "2121"},
+      {"socks", "host", "'127.0.0.10'"},
+      {"socks", "port", "1080"},
+      {"", "ignore-hosts", "['localhost', '127.0.0.0/8', '::1', 'corp.example']"},
+      {"", "use-same-proxy", "false"},
+      {"", "mode", "'manual'"}}},
+    {"AutomaticConfiguration",
+     {{"", "autoconfig-url", "'http://127.0.0.9/proxy.pac'"}, {"", "mode", "'auto'"}}},
+    {"NoneWithAddressesLeftOver",
+     {{"http", "host", "'127.0.0.9'"}, {"http", "port", "3128"}, {"", "mode", "'none'"}}},
+};
+
+TEST_P(UserProxyTest, ClearingGivesBackExactlyTheUsersSettings) {
+  ScopedEnv desktop("XDG_CURRENT_DESKTOP", "GNOME");
+  apply(GetParam().values);
+  const auto before = desktopNow();
+  host::SystemProxyPlugin plugin(saved_, backend_);
+
+  ASSERT_TRUE(set(plugin, 12450));
+  EXPECT_EQ(mode(), "manual");
+  EXPECT_EQ(hostPort("socks"), (std::pair<std::string, int>{"127.0.0.1", 12450}));
+  GStatBuf info;
+  ASSERT_EQ(g_stat(saved_.c_str(), &info), 0) << "kept before the desktop was pointed at the app";
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  // A second switch-on (a new port) must not take the app's settings as the user's.
+  ASSERT_TRUE(set(plugin, 12452));
+
+  ASSERT_TRUE(clear(plugin));
+  EXPECT_EQ(desktopNow(), before);
+  EXPECT_FALSE(g_file_test(saved_.c_str(), G_FILE_TEST_EXISTS)) << "forgotten once given back";
+}
+
+INSTANTIATE_TEST_SUITE_P(Gnome, UserProxyTest, ::testing::ValuesIn(kUserProxies),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A run that crashed left the desktop at its inbound and the user's settings kept.
+TEST_F(UserProxyTest, SettingsLeftByACrashAreNeverTakenAsTheUsers) {
+  ScopedEnv desktop("XDG_CURRENT_DESKTOP", "GNOME");
+  apply(kUserProxies[0].values);
+  const auto users = desktopNow();
+  {
+    host::SystemProxyPlugin crashed(saved_, backend_);
+    ASSERT_TRUE(set(crashed, 12450));
+  }
+  host::SystemProxyPlugin plugin(saved_, backend_);
+  ASSERT_TRUE(set(plugin, 12460));
+  ASSERT_TRUE(clear(plugin));
+  EXPECT_EQ(desktopNow(), users);
+}
+
+// Nothing kept (say the file was removed): clearing turns off only the app's
+// own settings and leaves a user's proxy alone.
+TEST_F(UserProxyTest, WithoutAKeptRecordOnlyTheAppsProxyIsTurnedOff) {
+  ScopedEnv desktop("XDG_CURRENT_DESKTOP", "GNOME");
+  host::SystemProxyPlugin plugin(saved_, backend_);
+  ASSERT_TRUE(set(plugin, 12450));
+  g_remove(saved_.c_str());
+  ASSERT_TRUE(clear(plugin));
+  EXPECT_EQ(mode(), "none");
+
+  apply(kUserProxies[0].values);
+  const auto users = desktopNow();
+  ASSERT_TRUE(clear(plugin));
+  EXPECT_EQ(desktopNow(), users);
 }
 
 // KDE: kwriteconfig on kioslaverc, each value one argument (no shell).
@@ -166,7 +269,7 @@ TEST_F(KdeProxyTest, SetAndClearGoThroughKwriteconfig6) {
   installFake("kwriteconfig5");
   ScopedEnv desktop("XDG_CURRENT_DESKTOP", "KDE");
   ScopedEnv path("PATH", bin_ + ":/usr/bin:/bin");
-  host::SystemProxyPlugin plugin(backend_);
+  host::SystemProxyPlugin plugin(saved_, backend_);
 
   ASSERT_TRUE(set(plugin, 12450));
   EXPECT_EQ(readFile(log_), setCalls("kwriteconfig6", 12450));
@@ -182,19 +285,87 @@ TEST_F(KdeProxyTest, FallsBackToKwriteconfig5) {
   installFake("kwriteconfig5");
   ScopedEnv desktop("XDG_CURRENT_DESKTOP", "KDE");
   ScopedEnv path("PATH", bin_ + ":/usr/bin:/bin");
-  host::SystemProxyPlugin plugin(backend_);
-  ASSERT_TRUE(clear(plugin));
-  EXPECT_EQ(readFile(log_), call("kwriteconfig5", "ProxyType", "0"));
+  host::SystemProxyPlugin plugin(saved_, backend_);
+  ASSERT_TRUE(set(plugin, 12450));
+  EXPECT_EQ(readFile(log_), setCalls("kwriteconfig5", 12450));
 }
 
 TEST_F(KdeProxyTest, FailsWithoutKwriteconfigOrWhenItFails) {
   ScopedEnv desktop("XDG_CURRENT_DESKTOP", "KDE");
   ScopedEnv path("PATH", bin_);
-  host::SystemProxyPlugin plugin(backend_);
+  host::SystemProxyPlugin plugin(saved_, backend_);
   EXPECT_FALSE(set(plugin, 12450)) << "no kwriteconfig";
 
   writeExecutable(bin_ + "/kwriteconfig6", "#!/bin/sh\nexit 3\n");
   EXPECT_FALSE(set(plugin, 12450)) << "kwriteconfig failed";
+}
+
+// Stand-ins that keep kioslaverc's [Proxy Settings] as one file per key.
+class KdeStoreTest : public KdeProxyTest {
+ protected:
+  void SetUp() override {
+    KdeProxyTest::SetUp();
+    if (IsSkipped()) return;
+    store_ = dir_ + "/kioslaverc";
+    g_mkdir(store_.c_str(), 0700);
+    // Arguments: --file F --group G --key K (VALUE | --delete).
+    writeExecutable(bin_ + "/kwriteconfig6",
+                    "#!/bin/sh\nprintf '%s=%s\\n' \"$6\" \"$7\" >> '" + log_ + "'\n"
+                    "if [ \"$7\" = --delete ]; then rm -f '" + store_ + "'/\"$6\"; "
+                    "else printf '%s' \"$7\" > '" + store_ + "'/\"$6\"; fi\n");
+    writeExecutable(bin_ + "/kreadconfig6",
+                    "#!/bin/sh\n[ -f '" + store_ + "'/\"$6\" ] && cat '" + store_ + "'/\"$6\"\necho\n");
+  }
+  void put(const std::string& key, const std::string& value) { std::ofstream(store_ + "/" + key) << value; }
+  std::map<std::string, std::string> store() {
+    std::map<std::string, std::string> values;
+    g_autoptr(GDir) dir = g_dir_open(store_.c_str(), 0, nullptr);
+    while (const char* name = g_dir_read_name(dir)) values[name] = readFile(store_ + "/" + name);
+    return values;
+  }
+  std::string store_;
+};
+
+TEST_F(KdeStoreTest, ClearingGivesBackTheUsersKioslavercEntries) {
+  ScopedEnv desktop("XDG_CURRENT_DESKTOP", "KDE");
+  ScopedEnv path("PATH", bin_ + ":/usr/bin:/bin");
+  put("ProxyType", "1");
+  put("httpProxy", "http://127.0.0.9 3128");
+  put("httpsProxy", "http://127.0.0.9 3128");
+  put("NoProxyFor", "localhost,127.0.0.0/8,::1,corp.example");
+  const auto users = store();
+  host::SystemProxyPlugin plugin(saved_, backend_);
+
+  ASSERT_TRUE(set(plugin, 12450));
+  EXPECT_EQ(store().at("socksProxy"), "socks://127.0.0.1 12450");
+  EXPECT_EQ(store().at("ProxyType"), "1");
+  ASSERT_TRUE(set(plugin, 12451)) << "switched on again on a new port";
+
+  g_remove(log_.c_str());
+  ASSERT_TRUE(clear(plugin));
+  EXPECT_EQ(store(), users);
+  const std::string calls = readFile(log_);
+  EXPECT_NE(calls.find("socksProxy=--delete"), std::string::npos) << calls;
+  EXPECT_EQ(calls.substr(calls.rfind("\n", calls.size() - 2) + 1), "ProxyType=1\n") << "the type last";
+}
+
+TEST_F(KdeStoreTest, CrashLeftoversAreTurnedOffAndAUsersProxyKept) {
+  ScopedEnv desktop("XDG_CURRENT_DESKTOP", "KDE");
+  ScopedEnv path("PATH", bin_ + ":/usr/bin:/bin");
+  host::SystemProxyPlugin plugin(saved_, backend_);
+  // What a crashed run leaves, without a record of its own.
+  put("ProxyType", "1");
+  put("httpProxy", "http://127.0.0.1 12450");
+  put("httpsProxy", "http://127.0.0.1 12450");
+  put("socksProxy", "socks://127.0.0.1 12450");
+  ASSERT_TRUE(clear(plugin));
+  EXPECT_EQ(store().at("ProxyType"), "0");
+
+  put("ProxyType", "1");
+  put("httpProxy", "http://127.0.0.9 3128");
+  const auto users = store();
+  ASSERT_TRUE(clear(plugin));
+  EXPECT_EQ(store(), users);
 }
 
 // Measures how long the main loop goes without running a 10 ms timer.
@@ -226,7 +397,7 @@ TEST_F(KdeProxyTest, TheProxySwitchDoesNotBlockTheMainLoop) {
   installFake("kwriteconfig6", "sleep 1");
   ScopedEnv desktop("XDG_CURRENT_DESKTOP", "KDE");
   ScopedEnv path("PATH", bin_ + ":/usr/bin:/bin");
-  host::SystemProxyPlugin plugin(backend_);
+  host::SystemProxyPlugin plugin(saved_, backend_);
   LoopHeartbeat heartbeat;
 
   std::optional<bool> ok;

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <csignal>
+#include <fstream>
 #include <stdexcept>
 
 #include "app/platform/command.h"
@@ -120,6 +124,42 @@ TEST(ChildProcess, ReportsItsExitOnceEvenWhenTheCallerLetGoOfIt) {
   testing_support::pumpFor(50ms);
   EXPECT_EQ(exits, 1);
   EXPECT_TRUE(watched.expired()) << "nothing holds the process after its exit";
+}
+
+// Whether the process is gone: no entry, or a zombie waiting for its reaper.
+bool processGone(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  const std::size_t close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+}
+
+// The app killed outright (no clean-up of its own runs) takes its child along.
+TEST(ChildProcess, DiesWithTheAppEvenWhenTheAppIsKilled) {
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  const pid_t appPid = fork();
+  ASSERT_GE(appPid, 0);
+  if (appPid == 0) {
+    close(pipeEnds[0]);
+    const auto child = ChildProcess::start({"sleep", "60"});
+    const int pid = child->pid();
+    if (write(pipeEnds[1], &pid, sizeof pid) != sizeof pid) _exit(1);
+    pause();
+    _exit(0);
+  }
+  close(pipeEnds[1]);
+  int childPid = 0;
+  const bool gotPid = read(pipeEnds[0], &childPid, sizeof childPid) == sizeof childPid;
+  close(pipeEnds[0]);
+  kill(appPid, SIGKILL);
+  waitpid(appPid, nullptr, 0);
+  ASSERT_TRUE(gotPid && childPid > 0);
+  // The kernel's own signal: it arrives at once, the deadline is only a bound.
+  EXPECT_TRUE(testing_support::pumpUntil([&] { return processGone(childPid); }, 5s))
+      << "child " << childPid << " outlived the app";
+  if (!processGone(childPid)) kill(childPid, SIGKILL);
 }
 
 TEST(ChildProcess, AProgramThatCannotStartRaises) {
