@@ -26,6 +26,7 @@
 #include "app/services/request.h"
 #include "embedding/plugin_registry.h"
 #include "embedding/plugins.h"
+#include "tests/screens/recording_launcher.h"
 #include "tests/screens/screen_harness.h"
 #include "tests/support/loop.h"
 #include "tests/support/run_task.h"
@@ -43,16 +44,6 @@ using testing_support::pumpUntil;
 using testing_support::runToEnd;
 
 constexpr char kSeededUnpaidOrder[] = "2024120114300100000001";
-
-// The desktop's browser, as the url launcher plug-in reaches it.
-class RecordingLauncher final : public embedding::UrlLauncher {
- public:
-  bool openUrl(const std::string& url) override {
-    opened.push_back(url);
-    return true;
-  }
-  std::vector<std::string> opened;
-};
 
 class BuySheetTest : public ScreenHarness {
  protected:
