@@ -196,9 +196,10 @@ bool SingboxService::isRunning() const {
   return running;
 }
 
-int SingboxService::_findFreePort(int start) {
+int SingboxService::_findFreePort(int start, int chosen) {
   for (int offset = 0; offset < kPortSearchSpan; ++offset) {
     const int port = start + offset;
+    if (port == chosen) continue;
     GSocket* socket =
         g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, nullptr);
     if (!socket) continue;
@@ -221,7 +222,9 @@ Task<void> SingboxService::connectWithNodes(NodeList nodes, bool tun, bool reuse
   int clash = clashApiPort();
   if (!reuseCurrentPorts) {
     inbound = _findFreePort(kFirstInboundPort);
-    clash = _findFreePort(kDefaultClashApiPort);
+    // The two ranges overlap: with the first ten Clash API ports busy, the
+    // search would otherwise land on the inbound port it has not bound yet.
+    clash = _findFreePort(kDefaultClashApiPort, inbound);
   }
   state_.inboundPort = inbound;
   state_.clashApiAddress = "127.0.0.1:" + std::to_string(clash);

@@ -100,8 +100,9 @@ class SingboxService {
 
   Task<void> _startWithFixedPorts(NodeList nodes, int inbound, int clash);
   // The first port from `start` on (twenty tried) that 127.0.0.1 can listen
-  // on; `start` itself when none can.
-  static int _findFreePort(int start);
+  // on, other than `chosen` (a port already picked for another listener of
+  // the same core); `start` itself when none can.
+  static int _findFreePort(int start, int chosen = 0);
   // Ends cores left running by this or an earlier run of the program, found
   // by their command line.
   Task<void> _killOrphanedDesktopProcesses();
