@@ -4,9 +4,7 @@
 #include <string>
 
 namespace testing_support {
-namespace {
 
-// Binds 127.0.0.1 on a free port and returns the bound port.
 int bindLoopback(GSocketListener* listener) {
   GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
   GSocketAddress* wanted = g_inet_socket_address_new(loopback, 0);
@@ -25,8 +23,6 @@ int bindLoopback(GSocketListener* listener) {
   g_object_unref(bound);
   return port;
 }
-
-}  // namespace
 
 SilentTcpServer::SilentTcpServer() : service_(g_socket_service_new()) {
   port_ = bindLoopback(G_SOCKET_LISTENER(service_));

@@ -26,6 +26,10 @@ class SilentTcpServer {
   std::vector<GSocketConnection*> connections_;
 };
 
+// Binds 127.0.0.1 on a free port the system picks and returns it. Throws
+// std::runtime_error when it cannot.
+int bindLoopback(GSocketListener* listener);
+
 // A loopback port that nothing listens on (bound, then released), so a
 // connection to it is refused.
 int refusingLoopbackPort();

@@ -1,7 +1,8 @@
 #include "tests/support/streaming_server.h"
 
+#include "tests/support/silent_tcp_server.h"
+
 #include <algorithm>
-#include <stdexcept>
 #include <string>
 
 namespace testing_support {
@@ -54,17 +55,7 @@ struct StreamingServer::Connection {
 
 StreamingServer::StreamingServer(StreamedBody body)
     : body_(body), service_(g_socket_service_new()) {
-  GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
-  GSocketAddress* wanted = g_inet_socket_address_new(loopback, 0);
-  GSocketAddress* bound = nullptr;
-  const gboolean ok = g_socket_listener_add_address(G_SOCKET_LISTENER(service_), wanted,
-                                                    G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP,
-                                                    nullptr, &bound, nullptr);
-  g_object_unref(wanted);
-  g_object_unref(loopback);
-  if (!ok) throw std::runtime_error("the streaming server cannot listen on loopback");
-  port_ = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound));
-  g_object_unref(bound);
+  port_ = bindLoopback(G_SOCKET_LISTENER(service_));
   g_signal_connect(service_, "incoming", G_CALLBACK(onIncoming), this);
   g_socket_service_start(service_);
 }
