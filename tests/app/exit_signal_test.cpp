@@ -1,5 +1,7 @@
-// The built desktop_host asked to end by a signal: the desktop proxy the app
-// may have switched on is cleared before the process exits with status 0.
+// The built desktop_host asked to end, by a signal or by its quit action (what
+// Ctrl+Q and the tray's quit item activate, here over the session bus): the
+// desktop proxy the app may have switched on is cleared before the process
+// exits with status 0.
 // GSettings run on a key file in a private configuration folder, so the
 // machine's real proxy settings are never touched.
 #include <gtest/gtest.h>
@@ -33,8 +35,23 @@ std::string readFile(const std::string& path) {
 
 struct SignalCase {
   const char* name;
-  int signal;
+  int signal;  // 0: the application's quit action instead
 };
+
+// Activates the running application's "quit" action over the session bus.
+bool activateQuitAction() {
+  g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (bus == nullptr) return false;
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
+      bus, "app.pemtra.app.qiv", "/app/pemtra/app/qiv", "org.gtk.Actions", "Activate",
+      g_variant_new("(s@av@a{sv})", "quit", g_variant_new_array(G_VARIANT_TYPE_VARIANT, nullptr, 0),
+                    g_variant_new_array(G_VARIANT_TYPE("{sv}"), nullptr, 0)),
+      nullptr, G_DBUS_CALL_FLAGS_NONE, 10000,
+      nullptr, &error);
+  if (error != nullptr) ADD_FAILURE() << error->message;
+  return reply != nullptr;
+}
 
 void PrintTo(const SignalCase& c, std::ostream* out) {
   *out << c.name;
@@ -51,6 +68,10 @@ class ExitSignalTest : public ::testing::TestWithParam<SignalCase> {
         source ? g_settings_schema_source_lookup(source, "org.gnome.system.proxy", TRUE) : nullptr;
     if (schema == nullptr) GTEST_SKIP() << "org.gnome.system.proxy is not installed";
     g_settings_schema_unref(schema);
+    if (GetParam().signal == 0 && std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) {
+      if (std::getenv("CI") != nullptr) FAIL() << "no session bus: run the tests under scripts/test";
+      GTEST_SKIP() << "the quit action is reached over the session bus";
+    }
     server_ = testing_support::XServer::start();
     if (!server_) GTEST_SKIP() << "Xvfb cannot be started";
     gchar* dir = g_dir_make_tmp("orvane-exit-XXXXXX", nullptr);
@@ -120,7 +141,11 @@ TEST_P(ExitSignalTest, ClearsTheSystemProxyThenExitsWithStatusZero) {
   // The proxy is on again, as when the user switched it on.
   switchProxyOn();
   ASSERT_EQ(proxyMode(), "manual");
-  host_process_->sendSignal(GetParam().signal);
+  if (GetParam().signal != 0) {
+    host_process_->sendSignal(GetParam().signal);
+  } else {
+    ASSERT_TRUE(activateQuitAction());
+  }
   ASSERT_TRUE(pumpUntil([&] { return host_process_->exited(); }, kDeadline))
       << "still running after the exit request";
   EXPECT_FALSE(host_process_->signaled()) << "killed by signal " << host_process_->termSignal();
@@ -128,9 +153,10 @@ TEST_P(ExitSignalTest, ClearsTheSystemProxyThenExitsWithStatusZero) {
   EXPECT_EQ(proxyMode(), "none") << readFile(keyfile_);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, ExitSignalTest,
+INSTANTIATE_TEST_SUITE_P(ExitRequests, ExitSignalTest,
                          ::testing::Values(SignalCase{"sigterm", SIGTERM},
-                                           SignalCase{"sigint", SIGINT}),
+                                           SignalCase{"sigint", SIGINT},
+                                           SignalCase{"quit_action", 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -7,23 +7,14 @@
 # Runs inside the private session of the tests (scripts/test), e.g.
 #   xvfb-run -a -s '-screen 0 1280x800x24' dbus-run-session -- \
 #     scripts/lib/session.sh tests/e2e/sign_in_e2e.sh build/bundle build/tools/demo_panel/demo_panel
-# Exits 77 (skipped) without a display or a session bus.
+# Exits 77 (skipped) without a display or a session bus; fails so under CI=true.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 bundle=$(cd "${1:?usage: $0 BUNDLE_DIR DEMO_PANEL_PROGRAM}" && pwd)
 panel_program=${2:?usage: $0 BUNDLE_DIR DEMO_PANEL_PROGRAM}
-if [ -z "${DISPLAY:-}" ] || [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
-  echo "skipped: needs an X display and a D-Bus session (run it under scripts/test)"
-  exit 77
-fi
 # shellcheck source-path=SCRIPTDIR source=lib/bundle_session.sh
 . "$here/lib/bundle_session.sh"
-
-# A sanitizer build: GTK's caches at exit are not leaks worth failing on.
-case ":${ASAN_OPTIONS:-}:" in
-  *:detect_leaks=*) ;;
-  *) export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" ;;
-esac
+require_session
 
 new_profile
 trap stop_all EXIT
@@ -38,9 +29,5 @@ if ! stop_app; then
   show_logs
   exit 1
 fi
-mode=$(gsettings get org.gnome.system.proxy mode)
-if [ "$mode" != "'none'" ]; then
-  echo "the desktop proxy is still $mode after the app exited" >&2
-  exit 1
-fi
+proxy_cleared
 echo "e2e_sign_in: the app exited cleanly, cleared the desktop proxy and stopped its core"

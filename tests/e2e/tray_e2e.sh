@@ -10,21 +10,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 bundle=$(cd "${1:?usage: $0 BUNDLE_DIR DEMO_PANEL_PROGRAM tray|keys}" && pwd)
 panel_program=${2:?usage: $0 BUNDLE_DIR DEMO_PANEL_PROGRAM tray|keys}
 quit_with=${3:?usage: $0 BUNDLE_DIR DEMO_PANEL_PROGRAM tray|keys}
-if [ -z "${DISPLAY:-}" ] || [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
-  if [ "${CI:-}" = true ]; then
-    echo "needs an X display and a D-Bus session (run it under scripts/test)" >&2
-    exit 1
-  fi
-  echo "skipped: needs an X display and a D-Bus session (run it under scripts/test)"
-  exit 77
-fi
 # shellcheck source-path=SCRIPTDIR source=lib/bundle_session.sh
 . "$here/lib/bundle_session.sh"
-
-case ":${ASAN_OPTIONS:-}:" in
-  *:detect_leaks=*) ;;
-  *) export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" ;;
-esac
+require_session
 
 new_profile
 trap stop_all EXIT
@@ -39,9 +27,5 @@ if ! wait_app_exit 30; then
   show_logs
   exit 1
 fi
-mode=$(gsettings get org.gnome.system.proxy mode)
-if [ "$mode" != "'none'" ]; then
-  echo "the desktop proxy is still $mode after quitting" >&2
-  exit 1
-fi
+proxy_cleared
 echo "tray_e2e ($quit_with): the app quit by itself with status 0, cleared the proxy and stopped its core"

@@ -13,7 +13,6 @@ mkdir -p "$out"
 out=$(cd "$out" && pwd)
 # shellcheck source-path=SCRIPTDIR source=lib/bundle_session.sh
 . "$here/lib/bundle_session.sh"
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 
 new_profile
 trap stop_all EXIT

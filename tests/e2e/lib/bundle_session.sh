@@ -11,6 +11,25 @@ profile="" support_dir="" panel_pid="" app_pid="" exit_status=""
 # The scripts import their helpers from the source tree: leave it clean.
 export PYTHONDONTWRITEBYTECODE=1
 
+# require_session: the e2e runs need the private session of scripts/test (an
+# X display and a session bus): without one, exit 77 (skipped), or fail
+# under CI=true.
+require_session() {
+  [ -n "${DISPLAY:-}" ] && [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] && return 0
+  if [ "${CI:-}" = true ]; then
+    echo "needs an X display and a D-Bus session (run it under scripts/test)" >&2
+    exit 1
+  fi
+  echo "skipped: needs an X display and a D-Bus session (run it under scripts/test)"
+  exit 77
+}
+
+# A sanitizer build: GTK's caches at exit are not leaks worth failing on.
+case ":${ASAN_OPTIONS:-}:" in
+  *:detect_leaks=*) ;;
+  *) export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" ;;
+esac
+
 # Profile folders of this run only, so nothing another test left behind
 # (preferences, the unpacked core, desktop proxy settings) changes its course.
 new_profile() {
@@ -79,24 +98,41 @@ stop_pid() {
   wait "$pid" 2>/dev/null || exit_status=$?
 }
 
+# exited_cleanly HOW: after the app's exit (exit_status set), fails unless it
+# exited 0 and left no core running.
+exited_cleanly() {
+  if [ "$exit_status" != 0 ]; then
+    echo "desktop_host did not exit cleanly $1: $exit_status" >&2
+    return 1
+  fi
+  if [ -n "$(core_pids)" ]; then
+    echo "the core still runs after the app exited $1" >&2
+    return 1
+  fi
+}
+
+# proxy_cleared: fails unless the desktop proxy is off (what the app's exit
+# leaves behind).
+proxy_cleared() {
+  local mode
+  mode=$(gsettings get org.gnome.system.proxy mode)
+  if [ "$mode" != "'none'" ]; then
+    echo "the desktop proxy is still $mode after the app exited" >&2
+    return 1
+  fi
+}
+
 # The desktop's request to end the app: it clears the proxy, stops its core
 # and exits 0. Fails when it does not.
 stop_app() {
   [ -n "$app_pid" ] || return 0
   stop_pid "$app_pid" 15
   app_pid=""
-  if [ "$exit_status" != 0 ]; then
-    echo "desktop_host did not exit cleanly on SIGTERM: $exit_status" >&2
-    return 1
-  fi
-  if [ -n "$(core_pids)" ]; then
-    echo "the core still runs after the app exited" >&2
-    return 1
-  fi
+  exited_cleanly "on SIGTERM"
 }
 
 # wait_app_exit SECONDS: the app was asked to quit from inside (its quit
-# action): it must end by itself with status 0, its core gone. Fails when not.
+# action): it must end by itself, cleanly. Fails when not.
 wait_app_exit() {
   local seconds=$1
   for _ in $(seq 1 $((seconds * 10))); do
@@ -110,14 +146,7 @@ wait_app_exit() {
   exit_status=0
   wait "$app_pid" 2>/dev/null || exit_status=$?
   app_pid=""
-  if [ "$exit_status" != 0 ]; then
-    echo "desktop_host exited with status $exit_status after the quit request" >&2
-    return 1
-  fi
-  if [ -n "$(core_pids)" ]; then
-    echo "the core still runs after the app quit" >&2
-    return 1
-  fi
+  exited_cleanly "after the quit request"
 }
 
 # The trap's clean-up: whatever happened, nothing of this run stays behind.
