@@ -92,12 +92,26 @@ class LoopWatch {
   Steady::duration longest_{};
 };
 
+// Runs the loop for `span` the way the app runs it: nothing of the bench's
+// own wakes it meanwhile.
+void runLoopFor(std::chrono::milliseconds span) {
+  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+  g_timeout_add_full(G_PRIORITY_HIGH, static_cast<guint>(span.count()),
+                     +[](gpointer l) {
+                       g_main_loop_quit(static_cast<GMainLoop*>(l));
+                       return G_SOURCE_REMOVE;
+                     },
+                     loop, nullptr);
+  g_main_loop_run(loop);
+  g_main_loop_unref(loop);
+}
+
 int countFrames(Gtk::Window& window, std::chrono::milliseconds span) {
   int frames = 0;
   GdkFrameClock* clock = gdk_window_get_frame_clock(window.get_window()->gobj());
   const gulong handler = g_signal_connect(
       clock, "paint", G_CALLBACK(+[](GdkFrameClock*, gpointer n) { ++*static_cast<int*>(n); }), &frames);
-  testing_support::pumpFor(span);
+  runLoopFor(span);
   g_signal_handler_disconnect(clock, handler);
   return frames;
 }
@@ -158,10 +172,10 @@ int dashboard(int nodes) {
                  engine.error().value_or("none").c_str());
   }
   // The animations of the first screen and the map's pulses play out.
-  testing_support::pumpFor(20s);
+  runLoopFor(20s);
   const int frames = countFrames(window, 10s);
   const double cpuBefore = cpuSeconds();
-  testing_support::pumpFor(30s);
+  runLoopFor(30s);
   const double cpu = cpuSeconds() - cpuBefore;
   const double resident = residentMegabytes();
   std::printf("nodes=%d loaded=%s longest_loop_ms=%.1f idle_frames_10s=%d cpu_30s_s=%.2f rss_mb=%.1f\n", nodes,
