@@ -30,6 +30,7 @@ RequestQueue::Place::~Place() {
   // The place passes straight to the first in line, so nobody overtakes it.
   auto* next = new Deferred<>(std::move(state_->waiting.front()));
   state_->waiting.pop_front();
+  if (state_->urgent > 0) --state_->urgent;
   g_idle_add(&resumeWaiter, next);
 }
 
@@ -41,7 +42,8 @@ Task<RequestQueue::Place> RequestQueue::enter(Order order) {
   }
   Deferred<> turn;
   if (order == Order::front) {
-    state->waiting.push_front(turn);
+    state->waiting.insert(state->waiting.begin() + static_cast<std::ptrdiff_t>(state->urgent), turn);
+    ++state->urgent;
   } else {
     state->waiting.push_back(turn);
   }

@@ -22,11 +22,14 @@ class RequestQueue {
     std::size_t width;
     std::size_t held = 0;
     std::deque<Deferred<>> waiting;
+    // The first `urgent` of `waiting` came with Order::front.
+    std::size_t urgent = 0;
   };
 
  public:
   // Where a newcomer waits: at the back (background work) or at the front
-  // (what the user asked for just now, ahead of a burst already waiting).
+  // (what the user asked for just now, ahead of a burst already waiting,
+  // behind what the user asked for before).
   enum class Order { back, front };
 
   // A held place; movable, freed when destroyed.

@@ -61,20 +61,20 @@ TEST(RequestQueueTest, HoldsAtMostItsWidthAndLetsTheRestInInOrder) {
   for (auto& t : tasks) EXPECT_TRUE(t.done());
 }
 
-TEST(RequestQueueTest, AnUrgentRequestWaitsAtTheFront) {
+TEST(RequestQueueTest, UrgentRequestsGoAheadOfTheLineInTheirOwnOrder) {
   RequestQueue queue(1);
   std::vector<std::string> started;
-  Request busy{"busy", {}}, later{"later", {}}, urgent{"urgent", {}};
-  Task<void> first = send(queue, busy, started);
-  Task<void> second = send(queue, later, started);
-  Task<void> third = send(queue, urgent, started, RequestQueue::Order::front);
-  busy.answer.resolve();
-  settle();
-  EXPECT_EQ(started, (std::vector<std::string>{"busy", "urgent"}));
-  urgent.answer.resolve();
-  later.answer.resolve();
-  settle();
-  EXPECT_EQ(started.back(), "later");
+  std::vector<Request> requests{{"busy", {}}, {"later", {}}, {"urgent 1", {}}, {"urgent 2", {}}};
+  std::vector<Task<void>> tasks;
+  tasks.push_back(send(queue, requests[0], started));
+  tasks.push_back(send(queue, requests[1], started));
+  tasks.push_back(send(queue, requests[2], started, RequestQueue::Order::front));
+  tasks.push_back(send(queue, requests[3], started, RequestQueue::Order::front));
+  for (auto& r : requests) {
+    r.answer.resolve();
+    settle();
+  }
+  EXPECT_EQ(started, (std::vector<std::string>{"busy", "urgent 1", "urgent 2", "later"}));
 }
 
 }  // namespace

@@ -1,0 +1,220 @@
+// The app's running costs, measured the way a user meets them, so one change
+// can be compared with the next:
+//
+//   dashboard_bench dashboard N   signs the demo account in with N nodes,
+//                                 shows the dashboard over the stand-in core
+//                                 and prints, once it has settled: the longest
+//                                 main-loop iteration while it loaded, the
+//                                 frames drawn over 10 s, the CPU used over
+//                                 30 s and the resident memory.
+//   dashboard_bench lookups N     sends N latency tests at once to a stand-in
+//                                 core with N nodes (each answered in 50 ms)
+//                                 and prints how many came back unmeasured.
+//
+// Run it inside a private session with a display (bench/dashboard/run.sh).
+// The app's real clock runs throughout: nothing here is simulated.
+#include <gtkmm.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/components/shell/navigator.h"
+#include "app/components/shell/shell.h"
+#include "app/components/theme/theme.h"
+#include "app/platform/preferences.h"
+#include "app/platform/secret_store.h"
+#include "app/runtime/when_all.h"
+#include "app/screens/dash/dashboard_screen.h"
+#include "app/services/app_services.h"
+#include "app/services/connection/connection_controller.h"
+#include "app/services/log/app_logger.h"
+#include "app/services/singbox/singbox_clash_api.h"
+#include "app/services/singbox/singbox_service.h"
+#include "app/services/theme_prefs.h"
+#include "embedding/app_view.h"
+#include "tests/services/connection/demo_session.h"
+#include "tests/services/singbox/standin_clash_core.h"
+#include "tests/support/loop.h"
+#include "tests/support/loopback_server.h"
+#include "tests/support/run_task.h"
+#include "tests/support/x_server.h"
+#include "tools/demo_panel/demo_panel.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Steady = std::chrono::steady_clock;
+
+double cpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double residentMegabytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  }
+  return 0;
+}
+
+// The longest gap between two turns of the loop: a 1 ms timer that notes how
+// late it runs.
+class LoopWatch {
+ public:
+  LoopWatch() {
+    last_ = Steady::now();
+    id_ = g_timeout_add_full(G_PRIORITY_HIGH, 1, &LoopWatch::onTick, this, nullptr);
+  }
+  ~LoopWatch() { g_source_remove(id_); }
+  double longestMs() const { return std::chrono::duration<double, std::milli>(longest_).count(); }
+
+ private:
+  static gboolean onTick(gpointer self) {
+    auto* watch = static_cast<LoopWatch*>(self);
+    const Steady::time_point now = Steady::now();
+    watch->longest_ = std::max(watch->longest_, now - watch->last_);
+    watch->last_ = now;
+    return G_SOURCE_CONTINUE;
+  }
+  guint id_ = 0;
+  Steady::time_point last_;
+  Steady::duration longest_{};
+};
+
+// Runs the loop for `span` the way the app runs it: nothing of the bench's
+// own wakes it meanwhile.
+void runLoopFor(std::chrono::milliseconds span) {
+  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+  g_timeout_add_full(G_PRIORITY_HIGH, static_cast<guint>(span.count()),
+                     +[](gpointer l) {
+                       g_main_loop_quit(static_cast<GMainLoop*>(l));
+                       return G_SOURCE_REMOVE;
+                     },
+                     loop, nullptr);
+  g_main_loop_run(loop);
+  g_main_loop_unref(loop);
+}
+
+int countFrames(Gtk::Window& window, std::chrono::milliseconds span) {
+  int frames = 0;
+  GdkFrameClock* clock = gdk_window_get_frame_clock(window.get_window()->gobj());
+  const gulong handler = g_signal_connect(
+      clock, "paint", G_CALLBACK(+[](GdkFrameClock*, gpointer n) { ++*static_cast<int*>(n); }), &frames);
+  runLoopFor(span);
+  g_signal_handler_disconnect(clock, handler);
+  return frames;
+}
+
+int dashboard(int nodes) {
+  if (!testing_support::initGtkOnPrivateServer()) {
+    std::cerr << "no display\n";
+    return 1;
+  }
+  std::ostringstream quiet;
+  app::appLogger.setConsole(quiet);
+  test_services::installStandinCore();
+  for (const char* key : {"selected_node", "clash_mode", "cached_node_tags"}) {
+    app::Preferences::instance().remove(key);
+  }
+  demo_panel::DemoPanel panel;
+  // As many nodes as asked for, made from the seeded ones.
+  const std::vector<demo_panel::DemoNode> seeds = panel.state().nodes;
+  panel.state().nodes.clear();
+  for (int i = 0; i < nodes; ++i) {
+    demo_panel::DemoNode node = seeds[static_cast<std::size_t>(i) % seeds.size()];
+    node.id = i + 1;
+    node.name = node.name + " " + std::to_string(i);
+    node.port = 20000 + i % 40000;
+    panel.state().nodes.push_back(node);
+  }
+  panel.start();
+
+  app::ThemePrefs::themeNotifier().set(app::ThemeMode::Light);
+  app::Theme::instance().attach(*app::Color::fromHex("#7154fe"));
+  auto services = std::make_unique<app::AppServices>(app::Preferences::instance(), app::SecretStore::instance());
+  services->panel()._setupApiClient(panel.siteAddress(), app::PanelSettings{});
+  Gtk::Window window;
+  window.set_default_size(400, 647);
+  auto* view = Gtk::make_managed<embedding::AppView>(embedding::Project("/assets", "/lib/appcore.so"), nullptr);
+  window.add(*view);
+  app::Shell& shell = app::Shell::attach(*view);
+  view->show();
+  window.show();
+  testing_support::pumpUntil([&] { return view->get_mapped(); });
+
+  std::optional<LoopWatch> watch(std::in_place);
+  test_services::signInDemoAccount(panel, services->panel());
+  shell.navigator().replaceAll(std::make_unique<app::DashboardScreen>(*services));
+  app::ConnectionController& engine = services->connection();
+  const bool loaded = testing_support::pumpUntil(
+      [&] {
+        if (nodes == 0) return engine.subscription().has_value() && !engine.loading();
+        return engine.coreRunning() && !engine.groupMembers().empty() && !engine.latencyLoading();
+      },
+      180s);
+  const double longest = watch->longestMs();
+  watch.reset();
+  if (!loaded) {
+    std::fprintf(stderr, "not settled: subscription=%s core=%s members=%zu latencies loading=%s error=%s\n",
+                 engine.subscription() ? "yes" : "no", engine.coreRunning() ? "running" : "stopped",
+                 engine.groupMembers().size(), engine.latencyLoading() ? "yes" : "no",
+                 engine.error().value_or("none").c_str());
+  }
+  // The animations of the first screen and the map's pulses play out.
+  runLoopFor(20s);
+  const int frames = countFrames(window, 10s);
+  const double cpuBefore = cpuSeconds();
+  runLoopFor(30s);
+  const double cpu = cpuSeconds() - cpuBefore;
+  const double resident = residentMegabytes();
+  std::printf("nodes=%d loaded=%s longest_loop_ms=%.1f idle_frames_10s=%d cpu_30s_s=%.2f rss_mb=%.1f\n", nodes,
+              loaded ? "yes" : "no", longest, frames, cpu, resident);
+  testing_support::runToEnd(services->core().stop(), 30s);
+  app::appLogger.setConsole(std::cout);
+  return loaded ? 0 : 1;
+}
+
+int lookups(int count) {
+  std::ostringstream quiet;
+  app::appLogger.setConsole(quiet);
+  app::SingboxService service(app::Preferences::instance(), app::SecretStore::instance());
+  test_services::StandinClashCore core(service.state(), "bench-secret", std::max(0, count - 3));
+  testing_support::LoopbackServer testUrl;
+  testUrl.route("/generate_204", testing_support::ServedReply{.status = 204, .body = "", .delay = 50ms});
+  std::vector<std::string> tags = {test_services::kHongKongNode, test_services::kSlashNode, test_services::kOddNode};
+  for (int i = 0; i + 3 < count; ++i) tags.push_back(test_services::numberedNodeTag(i));
+  tags.resize(static_cast<std::size_t>(count));
+  std::vector<app::Task<std::optional<std::int64_t>>> tests;
+  const Steady::time_point start = Steady::now();
+  for (const auto& tag : tags) {
+    tests.push_back(service.clashApi().measureNodeLatencyViaClashApi(tag, 5s, testUrl.url("/generate_204")));
+  }
+  const auto results = testing_support::runToEnd(app::whenAll(std::move(tests)), 600s);
+  const double seconds = std::chrono::duration<double>(Steady::now() - start).count();
+  const auto unmeasured = std::count_if(results.begin(), results.end(), [](const auto& r) { return !r; });
+  std::printf("lookups=%d unmeasured=%ld seconds=%.1f\n", count, static_cast<long>(unmeasured), seconds);
+  app::appLogger.setConsole(std::cout);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string mode = argc > 1 ? argv[1] : "";
+  const int count = argc > 2 ? std::atoi(argv[2]) : 0;
+  if (mode == "dashboard") return dashboard(count);
+  if (mode == "lookups") return lookups(count);
+  std::cerr << "usage: dashboard_bench dashboard NODES | lookups COUNT\n";
+  return 2;
+}
