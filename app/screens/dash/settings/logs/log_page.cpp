@@ -71,6 +71,13 @@ LogPage::LogPage() : SubPageFrame(tr("settings.debug_log")) {
   text_.get_style_context()->add_class("oc-log-text");
   scroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   scroller_.add(text_);
+  scroller_.get_vadjustment()->signal_changed().connect(sigc::mem_fun(*this, &LogPage::keepAtEnd));
+  scroller_.signal_scroll_event().connect(
+      [this](GdkEventScroll*) {
+        atEnd_ = false;
+        return false;
+      },
+      false);
 
   empty_.set_text(tr("error_page.no_log"));
   empty_.get_style_context()->add_class("oc-muted");
@@ -130,10 +137,16 @@ void LogPage::fill() {
     buffer->insert(buffer->end(), entry.message);
     if (i + 1 < snapshot_.size()) buffer->insert(buffer->end(), "\n");
   }
-  // A mark is scrolled to once the lines are laid out, so the newest is in view.
-  Glib::RefPtr<Gtk::TextMark> end = buffer->create_mark(buffer->end(), false);
-  text_.scroll_to(end);
-  buffer->delete_mark(end);
+  // The lines are laid out over several frames, the height growing each
+  // time: the view stays at the end until the user scrolls.
+  atEnd_ = true;
+  keepAtEnd();
+}
+
+void LogPage::keepAtEnd() {
+  if (!atEnd_) return;
+  const Glib::RefPtr<Gtk::Adjustment> scroll = scroller_.get_vadjustment();
+  scroll->set_value(scroll->get_upper() - scroll->get_page_size());
 }
 
 void LogPage::_copyAll() {

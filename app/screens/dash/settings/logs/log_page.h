@@ -37,8 +37,10 @@ class LogPage : public SubPageFrame {
  private:
   void fill();
   void tint();
+  void keepAtEnd();
 
   std::vector<LogEntry> snapshot_;
+  bool atEnd_ = false;
   Gtk::Overlay stage_;
   Gtk::Stack faces_;
   Gtk::Label empty_;
