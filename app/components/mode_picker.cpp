@@ -47,8 +47,12 @@ int ModePicker::selectedIndex(const std::optional<std::string>& current,
 }
 
 ModePicker::ModePicker(std::optional<std::string> current, std::vector<std::string> modes, bool busy,
-                       OnSelect onSelect)
-    : modes_(std::move(modes)), busy_(busy), onSelect_(std::move(onSelect)), slide_(*this, 1) {
+                       OnSelect onSelect, Describe describe)
+    : modes_(std::move(modes)),
+      busy_(busy),
+      onSelect_(std::move(onSelect)),
+      describe_(std::move(describe)),
+      slide_(*this, 1) {
   selected_ = selectedIndex(current, modes_);
   from_ = to_ = selected_;
   set_halign(Gtk::ALIGN_START);
@@ -100,7 +104,7 @@ void ModePicker::rebuildSegments() {
   const int n = std::max<int>(1, static_cast<int>(modes_.size()));
   set_size_request(n * kSegmentWidth + 2 * kInset, kHeight);
   for (const auto& mode : modes_) {
-    const ModeInfo info = _modeInfo(mode);
+    const ModeInfo info = describe_(mode);
     auto* face = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 4));
     face->set_halign(Gtk::ALIGN_CENTER);
     face->set_valign(Gtk::ALIGN_CENTER);

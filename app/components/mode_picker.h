@@ -28,12 +28,15 @@ ModeInfo _modeInfo(const std::string& mode);
 class ModePicker : public Gtk::Overlay {
  public:
   using OnSelect = std::function<void(const std::string& mode)>;
+  // The symbol and label of a segment; other choices than proxy modes (the
+  // theme) bring their own.
+  using Describe = std::function<ModeInfo(const std::string& mode)>;
 
   static constexpr int kSegmentWidth = 76;
   static constexpr int kHeight = 32;
 
   ModePicker(std::optional<std::string> current, std::vector<std::string> modes, bool busy,
-             OnSelect onSelect);
+             OnSelect onSelect, Describe describe = _modeInfo);
 
   // New values from the owner; the thumb slides when the selection moved.
   void update(std::optional<std::string> current, std::vector<std::string> modes, bool busy);
@@ -54,6 +57,7 @@ class ModePicker : public Gtk::Overlay {
   std::vector<std::string> modes_;
   bool busy_;
   OnSelect onSelect_;
+  Describe describe_;
   int selected_ = 0;
   double from_ = 0, to_ = 0;  // thumb slots of the running slide
   Gtk::DrawingArea track_;

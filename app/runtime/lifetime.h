@@ -52,6 +52,13 @@ class Lifetime {
     if (cancellable_) g_cancellable_cancel(cancellable_.get());
   }
   bool alive() const { return *alive_; }
+  // Ends the current lifetime and begins a fresh one: an owner that lives on
+  // but must drop everything it had started (a service at sign-out).
+  void renew() {
+    end();
+    alive_ = std::make_shared<bool>(true);
+    cancellable_.reset();
+  }
 
   // Cancelled when the lifetime ends; already cancelled after that.
   GCancellable* cancellable() const {

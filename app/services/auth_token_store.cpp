@@ -50,9 +50,10 @@ Task<void> AuthTokenStore::save(std::string token) {
 Task<void> AuthTokenStore::clear() {
   token_.reset();
   ++generation_;
+  // The legacy copy goes first: a failing secret store must not keep it.
+  preferences_.remove(kKey);
   auto removing = secrets_.remove(secretKey_);
   co_await removing;
-  preferences_.remove(kKey);
 }
 
 }  // namespace app

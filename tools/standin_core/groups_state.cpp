@@ -101,7 +101,19 @@ void GroupsState::recordDelay(const std::string& tag, int delayMs) {
 }
 
 const std::vector<std::string>& GroupsState::modes() {
-  static const std::vector<std::string> kModes{"rule", "global"};
+  // A real core may offer more modes than these two; STANDIN_CORE_MODES
+  // (comma-separated) lets a test give it its own list.
+  static const std::vector<std::string> kModes = [] {
+    const char* listed = g_getenv("STANDIN_CORE_MODES");
+    if (listed == nullptr || *listed == '\0') return std::vector<std::string>{"rule", "global"};
+    std::vector<std::string> modes;
+    gchar** parts = g_strsplit(listed, ",", -1);
+    for (gchar** part = parts; *part != nullptr; ++part) {
+      if (**part != '\0') modes.emplace_back(*part);
+    }
+    g_strfreev(parts);
+    return modes;
+  }();
   return kModes;
 }
 

@@ -29,7 +29,9 @@ std::string pageName(int index) {
 
 DashboardScreen::DashboardScreen(AppServices& services)
     : home_(services, [this] { openPlans(); }),
-      purchase_(services.panel()), bar_(tabItems(), [this](int index) { _onTabTapped(index); }) {
+      purchase_(services.panel()),
+      settings_(services),
+      bar_(tabItems(), [this](int index) { _onTabTapped(index); }) {
   get_style_context()->add_class("oc-dashboard");
   // Only the shown tab is drawn; the others stay built with their state.
   pages_.set_transition_type(Gtk::STACK_TRANSITION_TYPE_NONE);
@@ -55,8 +57,8 @@ void DashboardScreen::_onTabTapped(int index) {
     home_.state().refresh();
     home_.state().resumeCarousel();
   }
-  // Opening settings is where the settings tab re-reads the proxy mode from
-  // the running core; that call comes with the settings tab's own release.
+  // The core's mode may have changed on the home tab since.
+  if (index == kSettings) detach(settings_._loadClashMode());
   show(index);
 }
 

@@ -6,7 +6,7 @@
 namespace app {
 
 TabBar::TabBar(const std::vector<TabItem>& items, std::function<void(int index)> onTap)
-    : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL) {
+    : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL), items_(items) {
   get_style_context()->add_class("oc-tab-bar");
   set_homogeneous(true);
   set_size_request(-1, kHeight);
@@ -22,12 +22,19 @@ TabBar::TabBar(const std::vector<TabItem>& items, std::function<void(int index)>
   }
   themeChanged_ =
       Theme::instance().signal_changed().connect(sigc::mem_fun(*this, &TabBar::followBrightness));
+  languageChanged_ =
+      Localization::instance().signal_changed().connect(sigc::mem_fun(*this, &TabBar::retranslate));
   followBrightness();
   show_all_children();
 }
 
 TabBar::~TabBar() {
   themeChanged_.disconnect();
+  languageChanged_.disconnect();
+}
+
+void TabBar::retranslate() {
+  for (std::size_t i = 0; i < cells_.size(); ++i) cells_[i]->setLabel(tr(items_[i].labelKey));
 }
 
 void TabBar::setSelected(int index) {

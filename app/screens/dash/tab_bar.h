@@ -38,10 +38,13 @@ class TabBar : public Gtk::Box {
 
  private:
   void followBrightness();
+  void retranslate();
 
+  std::vector<TabItem> items_;
   std::vector<std::unique_ptr<TabBarCell>> cells_;
   bool shownOnce_ = false;
   sigc::connection themeChanged_;
+  sigc::connection languageChanged_;
 };
 
 }  // namespace app

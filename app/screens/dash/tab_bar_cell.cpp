@@ -67,6 +67,11 @@ TabBarCell::TabBarCell(const std::string& icon, const Glib::ustring& label,
   show_all_children();
 }
 
+void TabBarCell::setLabel(const Glib::ustring& label) {
+  label_.set_text(label);
+  target_.setAccessibleName(label);
+}
+
 TabBarCell::~TabBarCell() {
   themeChanged_.disconnect();
 }

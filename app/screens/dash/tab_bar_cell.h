@@ -38,6 +38,8 @@ class TabBarCell : public Gtk::Box {
   // Animated unless `animate` is false (the bar's first state).
   void setSelected(bool selected, bool animate = true);
   bool selected() const { return selected_; }
+  // A new language's text for the label (and the accessible name).
+  void setLabel(const Glib::ustring& label);
 
   // What is drawn now: the icon's scale and the label's weight.
   double iconScale() const { return slot_.scale(); }

@@ -9,6 +9,7 @@
 
 #include "app/models/json_read.h"
 #include "app/platform/preferences.h"
+#include "app/services/log/app_logger.h"
 #include "app/services/singbox/singbox_config_builder.h"
 #include "app/services/singbox/singbox_service.h"
 
@@ -63,6 +64,54 @@ void ConnectionController::start() {
   core_.setOnCoreRestarted([this, alive = lifetime_.guard()] {
     if (alive) onCoreRestarted();
   });
+}
+
+Task<void> ConnectionController::signOut() {
+  // Coroutines of the old session see their guard dead from here on, so a
+  // subscription load still under way cannot start the core again.
+  lifetime_.renew();
+  updateCheckTimer_.cancel();
+  ruleSetTimer_.cancel();
+  if (started_) core_.setOnCoreRestarted(nullptr);
+  started_ = false;
+  ++selectorEpoch_;
+  const auto alive = lifetime_.guard();
+  try {
+    Task<void> clearing = core_.clearSystemProxy();
+    co_await clearing;
+  } catch (const std::exception& e) {
+    appLogger.warning(std::string("[Home] clearing the system proxy at sign-out failed: ") + e.what());
+  }
+  if (!alive) co_return;
+  try {
+    Task<void> stopping = core_.stop();
+    co_await stopping;
+  } catch (const std::exception& e) {
+    appLogger.warning(std::string("[Home] stopping sing-box at sign-out failed: ") + e.what());
+  }
+  if (!alive) co_return;
+  loading_ = true;
+  error_.reset();
+  subscribe_.reset();
+  reloading_ = false;
+  appliedNodesKey_.reset();
+  nodes_.clear();
+  selectedNode_.reset();
+  groupMembers_.clear();
+  latencies_.clear();
+  groupNows_.clear();
+  latencyLoading_ = false;
+  coreRunning_ = false;
+  systemProxy_ = false;
+  tunSwitching_ = false;
+  lastRefresh_.reset();
+  ipLocation_.reset();
+  updateChecked_ = false;
+  subscriptionChanged_.emit();
+  connectionChanged_.emit();
+  selectionChanged_.emit();
+  latenciesChanged_.emit(Tags{});
+  locationChanged_.emit();
 }
 
 void ConnectionController::onCoreRestarted() {

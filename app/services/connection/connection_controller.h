@@ -58,6 +58,10 @@ class ConnectionController {
   // core-restart hook. Later calls do nothing.
   void start();
   bool started() const { return started_; }
+  // The user signs out: the work in flight is dropped, the desktop's proxy
+  // is cleared and the core stopped (each whatever the other's outcome),
+  // and the state is reset, so the next sign-in starts afresh. Never raises.
+  Task<void> signOut();
 
   // --- Actions -------------------------------------------------------------
   // Loads the subscription and applies its nodes; completes when done.

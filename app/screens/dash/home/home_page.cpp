@@ -1,5 +1,6 @@
 #include "app/screens/dash/home/home_page.h"
 
+#include "app/platform/localization.h"
 #include "app/services/app_services.h"
 
 namespace app {
@@ -8,10 +9,21 @@ HomePage::HomePage(AppServices& services, std::function<void()> onOpenPlans)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
       state_(std::make_unique<HomePageState>(*this, services, std::move(onOpenPlans))) {
   get_style_context()->add_class("oc-home");
+  // The cards take their texts when built: a new language builds them again.
+  languageChanged_ = Localization::instance().signal_changed().connect([this] {
+    if (!layout_) return;
+    const Gtk::Allocation shown = get_allocation();
+    if (shown.get_width() > 1) {
+      arrange(shown.get_width(), shown.get_height());
+    } else {
+      arrange(400, 647);
+    }
+  });
 }
 
 HomePage::~HomePage() {
   rearrange_.disconnect();
+  languageChanged_.disconnect();
   state_->dispose();
   clear();
 }

@@ -35,6 +35,7 @@ class HomePage : public Gtk::Box {
   std::optional<HomeLayoutKind> layout_;
   double scale_ = 1;
   sigc::connection rearrange_;
+  sigc::connection languageChanged_;
 };
 
 }  // namespace app
