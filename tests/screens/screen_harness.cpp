@@ -145,6 +145,16 @@ Gtk::Widget& ScreenHarness::named(const Glib::ustring& name) {
   return *found.front();
 }
 
+Gtk::Widget& ScreenHarness::namedIn(Gtk::Widget& root, const Glib::ustring& name) {
+  const auto found = testing_support::findWidgets(
+      root, [&](Gtk::Widget& w) { return isAccessiblyNamed(w, name); });
+  if (found.size() != 1) {
+    ADD_FAILURE() << found.size() << " controls named \"" << name << "\" there";
+    throw std::runtime_error("no single control named " + name);
+  }
+  return *found.front();
+}
+
 Gtk::Entry& ScreenHarness::entryNamed(const Glib::ustring& name) {
   auto* entry = dynamic_cast<Gtk::Entry*>(&named(name));
   if (entry == nullptr) throw std::runtime_error(name + " is not a text field");

@@ -59,6 +59,8 @@ class ScreenHarness : public ::testing::Test {
   // than one.
   Gtk::Widget& named(const Glib::ustring& name);
   Gtk::Entry& entryNamed(const Glib::ustring& name);
+  // The same within `root` (a sheet), mapped controls only.
+  Gtk::Widget& namedIn(Gtk::Widget& root, const Glib::ustring& name);
   // Whether a mapped widget on the top page has that accessible name.
   bool showsNamed(const Glib::ustring& name);
   // Texts of the mapped labels on the top page, in tree order.

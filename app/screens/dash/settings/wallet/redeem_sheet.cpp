@@ -21,7 +21,8 @@ namespace {
 // the panel session words failures.
 std::string refusalText(const std::exception& error) {
   if (const auto* http = dynamic_cast<const HttpError*>(&error); http && http->response()) {
-    const nlohmann::json* message = memberOf(http->response()->json.value_or(nullptr), "message");
+    const nlohmann::json body = http->response()->json.value_or(nullptr);
+    const nlohmann::json* message = memberOf(body, "message");
     if (message && message->is_string()) {
       if (auto known = knownGiftCardRefusal(message->get<std::string>())) return *known;
     }
@@ -48,8 +49,6 @@ RedeemSheet::RedeemSheet(HttpClient panel, GiftCardDialect dialect, std::functio
       code_(tr("redeem.code_hint"), false, TextInputAction::Done, KeyboardKind::Text, {},
             [this](const Glib::ustring&) { submit(); }),
       button_(tr("redeem.submit")) {
-  set_margin_start(20);
-  set_margin_end(20);
   title_.set_xalign(0);
   setTextStyle(title_, 20, Pango::WEIGHT_BOLD);
   subtitle_.set_xalign(0);
@@ -115,6 +114,7 @@ Task<void> showRedeemSheet(Gtk::Widget& context, HttpClient panel, std::function
   SheetBuilder build = [panel = std::move(panel), onDone = std::move(onDone),
                         dialect](SheetHandle& handle) -> std::unique_ptr<Gtk::Widget> {
     auto* sheet = Gtk::make_managed<RedeemSheet>(panel, dialect, onDone, handle);
+    sheet->show();
     return std::make_unique<BottomSheetWrapper>(std::vector<Gtk::Widget*>{sheet}, true);
   };
   Task<std::optional<bool>> shown = showAppBottomSheet<bool>(context, std::move(build));
