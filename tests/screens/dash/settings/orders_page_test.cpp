@@ -155,6 +155,9 @@ TEST_F(OrdersPageTest, APendingOrderIsCheckedEveryFiveSecondsUntilThePanelReport
   OrderDetailPage& page = openOrder(kPending);
   EXPECT_TRUE(page.polling());
   EXPECT_TRUE(shows(tr("orders.status_pending")));
+  // The first method (0.6 %) is chosen: its fee on ¥15 is added.
+  EXPECT_EQ(page._calcFee(), 9);
+  EXPECT_TRUE(shows(tr("purchase.total") + "：¥15.09"));
   panel.clearReceived();
   advance(4900ms);
   EXPECT_EQ(requestsTo("user/order/check"), 0);
@@ -269,6 +272,7 @@ TEST_F(OrdersPageTest, ADepositShowsItsBonusAndCreditInsteadOfAPlan) {
   EXPECT_TRUE(shows(tr("deposit.actual_received")));
   EXPECT_TRUE(shows("¥110.00"));
   EXPECT_TRUE(shows("¥100.00"));
+  EXPECT_FALSE(shows(tr("purchase.fee"))) << "a settled order has no fee to come";
 }
 
 TEST_F(OrdersPageTest, APlanOrderShowsItsPlanTrafficPriceAndDiscount) {

@@ -21,6 +21,7 @@ class InvitePage : public StorePage {
 
  protected:
   Task<void> load() override;
+  void redraw() override { showData(); }
 
  private:
   void showData();

@@ -25,7 +25,9 @@ OrderDetailPage::OrderDetailPage(AppServices& services, std::string tradeNo)
     : StorePage("orders.order_detail"), services_(services), tradeNo_(std::move(tradeNo)) {}
 
 std::int64_t OrderDetailPage::_calcFee() const {
-  if (!selectedMethod_ || !order_ || order_->totalAmount <= 0) return 0;
+  // A settled order was charged what it was charged: the method picked on
+  // this page says nothing about it.
+  if (!selectedMethod_ || !order_ || !order_->pending() || order_->totalAmount <= 0) return 0;
   for (const PaymentData& method : methods_) {
     if (method.id == *selectedMethod_) return method.totalFee(order_->totalAmount);
   }
@@ -116,12 +118,13 @@ void OrderDetailPage::showOrder() {
   const Color tone = toneColor(look.bannerTone);
   auto& banner = *Gtk::make_managed<TintedPill>(14);
   banner.setFill(tone.withAlpha(0.14));
-  banner.setPadding(16, 16);
-  banner.set_spacing(10);
-  banner.pack_start(*Gtk::make_managed<Icon>(look.icon, 28, tone), Gtk::PACK_SHRINK);
+  auto& bannerRow = *Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 10);
+  bannerRow.pack_start(*Gtk::make_managed<Icon>(look.icon, 28, tone), Gtk::PACK_SHRINK);
   auto& state = *Gtk::make_managed<Gtk::Label>(tr(look.labelKey));
   setTextStyle(state, 17, Pango::WEIGHT_BOLD, tone);
-  banner.pack_start(state, Gtk::PACK_SHRINK);
+  bannerRow.pack_start(state, Gtk::PACK_SHRINK);
+  banner.pack_start(bannerRow, Gtk::PACK_EXPAND_WIDGET);
+  banner.setPadding(16, 16);
   banner.show_all();
   page.pack_start(banner, Gtk::PACK_SHRINK);
 
@@ -191,11 +194,11 @@ void OrderDetailPage::showPaymentSection(const OrderRecord& order) {
   const ColorScheme& scheme = Theme::instance().scheme();
   auto& panel = *Gtk::make_managed<TintedPill>(14);
   panel.setFill(scheme.primary);
-  panel.setPadding(16, 14);
   panel.set_margin_top(16);
   total_ = Gtk::make_managed<Gtk::Label>();
   total_->set_xalign(0);
   panel.pack_start(*total_, Gtk::PACK_EXPAND_WIDGET);
+  panel.setPadding(16, 14);
   panel.show_all();
   page.pack_start(panel, Gtk::PACK_SHRINK);
 
