@@ -69,6 +69,11 @@ class ScreenHarness : public ::testing::Test {
   bool toastShows(const std::string& text);
   std::size_t toastCount();
 
+  // How many requests the panel received for `path`.
+  int requestsTo(const std::string& path);
+  // The body of the last request for `path`, as JSON; throws when none came.
+  nlohmann::json lastBodyTo(const std::string& path);
+
   // A primary-button click at the centre of `target`, through the display.
   void click(Gtk::Widget& target);
   void clickNamed(const Glib::ustring& name) { click(named(name)); }

@@ -48,17 +48,6 @@ class InvitePageTest : public ScreenHarness {
     const auto texts = shownTexts();
     return std::find(texts.begin(), texts.end(), text) != texts.end();
   }
-  int requestsTo(const std::string& path) {
-    return static_cast<int>(std::count_if(panel.received().begin(), panel.received().end(),
-                                          [&](const auto& r) { return r.path == path; }));
-  }
-  json lastBodyTo(const std::string& path) {
-    const auto& all = panel.received();
-    const auto found =
-        std::find_if(all.rbegin(), all.rend(), [&](const auto& r) { return r.path == path; });
-    if (found == all.rend()) throw std::runtime_error("nothing was sent to " + path);
-    return json::parse(found->body);
-  }
   CommissionSheet* sheet() {
     const auto found = testing_support::findWidgets(shell().view(), [](Gtk::Widget& w) {
       return dynamic_cast<CommissionSheet*>(&w) != nullptr && w.get_mapped();

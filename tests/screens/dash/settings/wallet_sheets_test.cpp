@@ -11,8 +11,6 @@
 #include "app/platform/localization.h"
 #include "app/screens/dash/settings/wallet/deposit_sheet.h"
 #include "app/screens/dash/settings/wallet/redeem_sheet.h"
-#include "app/services/native_plugins.h"
-#include "embedding/plugin_registry.h"
 #include "tests/screens/recording_launcher.h"
 #include "tests/screens/screen_harness.h"
 #include "tests/support/loop.h"
@@ -41,27 +39,8 @@ class WalletSheetsTest : public ScreenHarness {
     ScreenHarness::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     signInDemoAccount();
-    embedding::PluginRegistry registry;
-    registry.registerPlugin(embedding::kUrlLauncherKey, launcher);
-    app::NativePlugins::use(registry);
     showPage(std::make_unique<app::Screen>());
     panel.clearReceived();
-  }
-  void TearDown() override {
-    app::NativePlugins::use(embedding::PluginRegistry{});
-    ScreenHarness::TearDown();
-  }
-
-  int requestsTo(const std::string& path) {
-    return static_cast<int>(std::count_if(panel.received().begin(), panel.received().end(),
-                                          [&](const auto& r) { return r.path == path; }));
-  }
-  json lastBodyTo(const std::string& path) {
-    const auto& all = panel.received();
-    const auto found =
-        std::find_if(all.rbegin(), all.rend(), [&](const auto& r) { return r.path == path; });
-    if (found == all.rend()) throw std::runtime_error("nothing was sent to " + path);
-    return json::parse(found->body);
   }
   bool sheetShows(Gtk::Widget& sheet, const std::string& text) {
     return !testing_support::findWidgets(sheet, [&](Gtk::Widget& w) {
@@ -123,7 +102,8 @@ class WalletSheetsTest : public ScreenHarness {
   }
   bool sheetGone() { return shown_ && shown_->done(); }
 
-  std::shared_ptr<RecordingLauncher> launcher = std::make_shared<RecordingLauncher>();
+  LauncherInstalled installed;
+  RecordingLauncher& launcher = *installed.launcher;
   std::optional<app::Task<void>> shown_;
   int doneCalls = 0;
 };
@@ -181,7 +161,7 @@ TEST_F(WalletSheetsTest, ADepositOrderShowsItsBonusAndPays) {
     advance(50ms);
     return sheetGone();
   }));
-  EXPECT_EQ(launcher->opened, std::vector<std::string>{panel.siteAddress() + "/pay/" + tradeNo});
+  EXPECT_EQ(launcher.opened, std::vector<std::string>{panel.siteAddress() + "/pay/" + tradeNo});
   EXPECT_EQ(doneCalls, 1);
 }
 

@@ -11,6 +11,7 @@
 #include "app/models/order_record.h"
 #include "app/platform/clipboard.h"
 #include "app/platform/localization.h"
+#include "app/screens/dash/purchase/buy_sheet_rows.h"
 #include "app/screens/dash/settings/store/order_look.h"
 #include "app/screens/text_style.h"
 #include "app/services/app_services.h"
@@ -65,7 +66,7 @@ void InvitePage::showData() {
   page.pack_start(statsGrid(), Gtk::PACK_SHRINK);
   page.pack_start(codeCard(), Gtk::PACK_SHRINK);
   if (data_.records.empty()) return;
-  page.pack_start(storeSection(tr("invite.commission_detail")), Gtk::PACK_SHRINK);
+  page.pack_start(sectionLabel(tr("invite.commission_detail")), Gtk::PACK_SHRINK);
   for (const CommissionRecord& record : data_.records) {
     page.pack_start(recordCard(record), Gtk::PACK_SHRINK);
   }

@@ -13,6 +13,7 @@
 #include "app/platform/localization.h"
 #include "app/screens/dash/purchase/open_url.h"
 #include "app/screens/dash/purchase/order_requests.h"
+#include "app/screens/dash/purchase/buy_sheet_rows.h"
 #include "app/screens/dash/settings/store/order_look.h"
 #include "app/screens/text_style.h"
 #include "app/services/app_services.h"
@@ -128,7 +129,7 @@ void OrderDetailPage::showOrder() {
   banner.show_all();
   page.pack_start(banner, Gtk::PACK_SHRINK);
 
-  page.pack_start(storeSection(tr("purchase.plan_info")), Gtk::PACK_SHRINK);
+  page.pack_start(sectionLabel(tr("purchase.plan_info")), Gtk::PACK_SHRINK);
   auto& product = *Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   const std::string depositTitle = tr("deposit.title");
   product.pack_start(infoRow(tr("purchase.plan_info"), order.deposit() ? depositTitle : order.planName),
@@ -143,7 +144,7 @@ void OrderDetailPage::showOrder() {
   }
   page.pack_start(storeCard(product), Gtk::PACK_SHRINK);
 
-  page.pack_start(storeSection(tr("purchase.order_info")), Gtk::PACK_SHRINK);
+  page.pack_start(sectionLabel(tr("purchase.order_info")), Gtk::PACK_SHRINK);
   auto& info = *Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   auto add = [&info](const std::string& label, std::int64_t fen) {
     info.pack_start(infoRow(label, formatPriceTwoDecimals(fen)), Gtk::PACK_SHRINK);
@@ -179,7 +180,7 @@ void OrderDetailPage::showOrder() {
 void OrderDetailPage::showPaymentSection(const OrderRecord& order) {
   Gtk::Box& page = rows();
   if (!methods_.empty() && addFen(order.totalAmount, _calcFee()) > 0) {
-    page.pack_start(storeSection(tr("purchase.payment_method")), Gtk::PACK_SHRINK);
+    page.pack_start(sectionLabel(tr("purchase.payment_method")), Gtk::PACK_SHRINK);
     auto& list = *Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
     for (const PaymentData& method : methods_) {
       const std::int64_t id = method.id;

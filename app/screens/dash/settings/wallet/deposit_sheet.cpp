@@ -13,11 +13,6 @@
 
 namespace app {
 
-namespace {
-constexpr int kChipsPerLine = 3;
-constexpr int kGap = 10;
-}  // namespace
-
 std::int64_t DepositState::amount() const {
   const std::optional<std::int64_t> yuan = _asInt(nlohmann::json(std::string(trimmed(amountText))));
   // The field takes four digits; anything longer is no amount of this sheet.
@@ -37,18 +32,11 @@ DepositAmountStep::DepositAmountStep(const DepositState& state,
   pack_start(title, Gtk::PACK_SHRINK);
 
   pack_start(sectionLabel(tr("deposit.amount_label")), Gtk::PACK_SHRINK);
-  chips_.set_selection_mode(Gtk::SELECTION_NONE);
-  chips_.set_homogeneous(true);
-  chips_.set_min_children_per_line(kChipsPerLine);
-  chips_.set_max_children_per_line(kChipsPerLine);
-  chips_.set_row_spacing(kGap);
-  chips_.set_column_spacing(kGap);
   for (const std::int64_t yuan : DepositState::kPresets) {
-    auto* chip = Gtk::make_managed<TextTile>(formatPriceCny(yuan * 100), [this, yuan] { pickPreset(yuan); });
-    chips_.add(*chip);
-    chipList_.push_back(chip);
+    chipList_.push_back(
+        Gtk::make_managed<TextTile>(formatPriceCny(yuan * 100), [this, yuan] { pickPreset(yuan); }));
   }
-  for (Gtk::Widget* cell : chips_.get_children()) cell->set_can_focus(false);
+  fillChipGrid(chips_, {chipList_.begin(), chipList_.end()});
   pack_start(chips_, Gtk::PACK_SHRINK);
 
   pack_start(sectionLabel(tr("deposit.custom_amount")), Gtk::PACK_SHRINK);
@@ -89,7 +77,7 @@ void DepositAmountStep::pickPreset(std::int64_t yuan) {
 void DepositAmountStep::update() {
   const std::int64_t amount = state_.amount();
   for (std::size_t i = 0; i < chipList_.size(); ++i) {
-    chipList_[i]->update(!state_.amountText.empty() && DepositState::kPresets[i] == amount);
+    chipList_[i]->update(DepositState::kPresets[i] == amount);
   }
   Gtk::Box& rows = costs_.content();
   clearRows(rows);
