@@ -60,6 +60,12 @@ std::optional<std::int64_t> _asInt(const nlohmann::json& object, std::string_vie
   return member ? _asInt(*member) : std::nullopt;
 }
 
+std::optional<std::int64_t> _asAmount(const nlohmann::json& object, std::string_view key) {
+  const nlohmann::json* member = memberOf(object, key);
+  if (member == nullptr || member->is_boolean()) return std::nullopt;
+  return _asInt(*member);
+}
+
 std::string textOf(const nlohmann::json& value) {
   if (value.is_string()) return value.get<std::string>();
   if (value.is_null()) return {};

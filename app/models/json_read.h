@@ -25,6 +25,10 @@ const nlohmann::json* memberOf(const nlohmann::json& object, std::string_view ke
 std::optional<std::int64_t> _asInt(const nlohmann::json& value);
 std::optional<std::int64_t> _asInt(const nlohmann::json& object, std::string_view key);
 
+// The lenient integer rule without its flag reading, for amounts and other
+// counts that true or false cannot stand for.
+std::optional<std::int64_t> _asAmount(const nlohmann::json& object, std::string_view key);
+
 // The value's text form: a text as it is, null as "", numbers and flags as
 // they are written ("12", "1.5", "2.0", "true"), lists and objects as JSON.
 std::string textOf(const nlohmann::json& value);

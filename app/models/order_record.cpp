@@ -8,15 +8,8 @@ namespace app {
 
 namespace {
 
-// Orders carry whole numbers; flags are no amounts.
-std::optional<std::int64_t> wholeOf(const nlohmann::json& map, std::string_view key) {
-  const nlohmann::json* member = memberOf(map, key);
-  if (member == nullptr || member->is_boolean()) return std::nullopt;
-  return _asInt(*member);
-}
-
 std::int64_t amountOf(const nlohmann::json& map, std::string_view key) {
-  return wholeOf(map, key).value_or(0);
+  return _asAmount(map, key).value_or(0);
 }
 
 }  // namespace
@@ -36,7 +29,7 @@ OrderRecord OrderRecord::fromJson(const nlohmann::json& map) {
     order.hasPlan = true;
     order.planName = textOf(*plan, "name");
     order.planTransferGb = amountOf(*plan, "transfer_enable");
-    if (!order.period.empty()) order.planPrice = wholeOf(*plan, order.period);
+    if (!order.period.empty()) order.planPrice = _asAmount(*plan, order.period);
   }
   order.balanceAmount = amountOf(map, "balance_amount");
   order.surplusAmount = amountOf(map, "surplus_amount");

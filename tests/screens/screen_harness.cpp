@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <stdexcept>
 
 #include "app/components/shell/toast_layer.h"
@@ -141,6 +142,29 @@ Gtk::Widget& ScreenHarness::named(const Glib::ustring& name) {
   if (found.size() != 1) {
     ADD_FAILURE() << found.size() << " widgets named \"" << name << "\" on the page";
     throw std::runtime_error("no single widget named " + name);
+  }
+  return *found.front();
+}
+
+int ScreenHarness::requestsTo(const std::string& path) {
+  return static_cast<int>(std::count_if(panel.received().begin(), panel.received().end(),
+                                        [&](const auto& r) { return r.path == path; }));
+}
+
+nlohmann::json ScreenHarness::lastBodyTo(const std::string& path) {
+  const auto& all = panel.received();
+  const auto found =
+      std::find_if(all.rbegin(), all.rend(), [&](const auto& r) { return r.path == path; });
+  if (found == all.rend()) throw std::runtime_error("nothing was sent to " + path);
+  return nlohmann::json::parse(found->body);
+}
+
+Gtk::Widget& ScreenHarness::namedIn(Gtk::Widget& root, const Glib::ustring& name) {
+  const auto found = testing_support::findWidgets(
+      root, [&](Gtk::Widget& w) { return isAccessiblyNamed(w, name); });
+  if (found.size() != 1) {
+    ADD_FAILURE() << found.size() << " controls named \"" << name << "\" there";
+    throw std::runtime_error("no single control named " + name);
   }
   return *found.front();
 }

@@ -59,6 +59,8 @@ class ScreenHarness : public ::testing::Test {
   // than one.
   Gtk::Widget& named(const Glib::ustring& name);
   Gtk::Entry& entryNamed(const Glib::ustring& name);
+  // The same within `root` (a sheet), mapped controls only.
+  Gtk::Widget& namedIn(Gtk::Widget& root, const Glib::ustring& name);
   // Whether a mapped widget on the top page has that accessible name.
   bool showsNamed(const Glib::ustring& name);
   // Texts of the mapped labels on the top page, in tree order.
@@ -66,6 +68,11 @@ class ScreenHarness : public ::testing::Test {
   // Toasts up now, by their text, as assistive tools find them.
   bool toastShows(const std::string& text);
   std::size_t toastCount();
+
+  // How many requests the panel received for `path`.
+  int requestsTo(const std::string& path);
+  // The body of the last request for `path`, as JSON; throws when none came.
+  nlohmann::json lastBodyTo(const std::string& path);
 
   // A primary-button click at the centre of `target`, through the display.
   void click(Gtk::Widget& target);

@@ -28,8 +28,9 @@ Gtk::Widget& costRow(const Glib::ustring& label, std::int64_t fen, CostLine kind
   name.set_xalign(0);
   name.set_ellipsize(Pango::ELLIPSIZE_END);
   const std::string money = formatPriceCny(fen);
-  auto& amount =
-      *Gtk::make_managed<Gtk::Label>(kind == CostLine::Deduction ? kMinus + money : money);
+  auto& amount = *Gtk::make_managed<Gtk::Label>(kind == CostLine::Deduction ? kMinus + money
+                                                : kind == CostLine::Bonus   ? "+ " + money
+                                                                            : money);
   amount.set_xalign(1);
   switch (kind) {
     case CostLine::Plain:
@@ -37,6 +38,7 @@ Gtk::Widget& costRow(const Glib::ustring& label, std::int64_t fen, CostLine kind
       setTextStyle(amount, 14, Pango::WEIGHT_NORMAL, scheme.onSurface);
       break;
     case CostLine::Deduction:
+    case CostLine::Bonus:
       setTextStyle(name, 14, Pango::WEIGHT_NORMAL, scheme.onSurfaceVariant);
       setTextStyle(amount, 14, Pango::WEIGHT_MEDIUM, kStatusGood);
       break;

@@ -11,6 +11,7 @@ namespace app {
 enum class CostLine {
   Plain,
   Deduction,  // green, after "− " (U+2212)
+  Bonus,      // green, after "+ "
   Total,      // bold
 };
 

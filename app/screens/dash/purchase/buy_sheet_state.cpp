@@ -62,20 +62,4 @@ std::int64_t BuySheetState::_finalFen() const {
                                   std::max<std::int64_t>(_periodFen, 0));
 }
 
-std::int64_t BuySheetState::orderTotal() const {
-  return order ? order->totalAmount.value_or(0) : 0;
-}
-
-std::int64_t BuySheetState::_feeAmount() const {
-  const PaymentData* method = selectedPaymentMethod();
-  return method ? method->totalFee(orderTotal()) : 0;
-}
-
-const PaymentData* BuySheetState::selectedPaymentMethod() const {
-  if (!selectedMethod) return nullptr;
-  const auto found = std::find_if(methods.begin(), methods.end(),
-                                  [&](const PaymentData& m) { return m.id == *selectedMethod; });
-  return found == methods.end() ? nullptr : &*found;
-}
-
 }  // namespace app

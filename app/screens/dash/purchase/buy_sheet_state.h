@@ -12,6 +12,7 @@
 #include "app/models/order_detail.h"
 #include "app/models/payment_data.h"
 #include "app/models/plan_data.h"
+#include "app/screens/dash/purchase/order_payment.h"
 
 namespace app {
 
@@ -27,7 +28,7 @@ struct PeriodOption {
 // never offers it.
 std::vector<PeriodOption> _availablePeriods(const PlanData& plan, bool showResetPrice);
 
-struct BuySheetState {
+struct BuySheetState : OrderPayment {
   BuySheetState(PlanData plan, std::string periodKey, std::int64_t price, bool showResetPrice);
 
   // Takes the chip's period. A coupon limited to other periods is removed,
@@ -40,32 +41,16 @@ struct BuySheetState {
   std::int64_t _discountFen() const;
   // The price less the discount, kept within 0 … the price.
   std::int64_t _finalFen() const;
-  // The order's "total_amount"; 0 before the order or without one.
-  std::int64_t orderTotal() const;
-  // The selected method's fee on the order total (a fixed fee applies to
-  // a total of 0 too); 0 without a method.
-  std::int64_t _feeAmount() const;
-  std::int64_t _payAmount() const { return addFen(orderTotal(), _feeAmount()); }
-  const PaymentData* selectedPaymentMethod() const;
-  bool canPay() const { return selectedMethod.has_value() && !paying; }
 
   const PlanData plan;
   const bool showResetPrice;
   const std::vector<PeriodOption> periods;
 
-  int step = 0;  // 0: the plan step, 1: the order step
   std::string _periodKey;
   std::int64_t _periodFen;
   bool couponChecking = false;
   std::optional<CouponData> coupon;
   std::optional<std::string> couponMessage;
-  bool submitting = false;
-  std::optional<std::string> tradeNo;
-  std::optional<OrderDetail> order;
-  std::vector<PaymentData> methods;
-  std::optional<std::int64_t> selectedMethod;
-  bool methodsLoading = false;
-  bool paying = false;
 };
 
 }  // namespace app

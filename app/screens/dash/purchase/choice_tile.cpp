@@ -65,4 +65,16 @@ bool ChoiceTile::Surface::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   return Gtk::Box::on_draw(cr);
 }
 
+void fillChipGrid(Gtk::FlowBox& grid, const std::vector<ChoiceTile*>& tiles) {
+  constexpr int kPerLine = 3, kGap = 10;
+  grid.set_selection_mode(Gtk::SELECTION_NONE);
+  grid.set_homogeneous(true);
+  grid.set_min_children_per_line(kPerLine);
+  grid.set_max_children_per_line(kPerLine);
+  grid.set_row_spacing(kGap);
+  grid.set_column_spacing(kGap);
+  for (ChoiceTile* tile : tiles) grid.add(*tile);
+  for (Gtk::Widget* cell : grid.get_children()) cell->set_can_focus(false);
+}
+
 }  // namespace app

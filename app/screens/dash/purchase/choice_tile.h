@@ -6,6 +6,7 @@
 #include <gtkmm.h>
 
 #include <functional>
+#include <vector>
 #include <memory>
 
 #include "app/components/kit/pressable.h"
@@ -42,5 +43,9 @@ class ChoiceTile : public Gtk::Box {
   Gtk::Box content_;
   std::unique_ptr<Pressable> pressable_;
 };
+
+// Puts `tiles` into `grid` as equal cells, three to a row, 10 apart. The
+// tiles take the taps; their cells are only places.
+void fillChipGrid(Gtk::FlowBox& grid, const std::vector<ChoiceTile*>& tiles);
 
 }  // namespace app

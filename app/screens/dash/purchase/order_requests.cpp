@@ -23,6 +23,9 @@ bool isUnpaid(const nlohmann::json& order) {
 
 }  // namespace
 
+// "user/order/save" with `body`: the new order's trade number.
+static Task<std::string> postOrder(HttpClient panel, nlohmann::json body);
+
 Task<std::optional<CouponData>> checkCoupon(HttpClient panel, std::string code, std::int64_t planId) {
   Task<HttpResponse> request =
       panel.post("user/coupon/check", {{"code", code}, {"plan_id", planId}});
@@ -54,6 +57,17 @@ Task<std::string> saveOrder(HttpClient panel, std::int64_t planId, std::string p
                             std::optional<std::string> couponCode) {
   nlohmann::json body = {{"plan_id", planId}, {"period", period}};
   if (couponCode) body["coupon_code"] = *couponCode;
+  Task<std::string> saving = postOrder(std::move(panel), std::move(body));
+  co_return co_await saving;
+}
+
+Task<std::string> saveDepositOrder(HttpClient panel, std::int64_t amount) {
+  Task<std::string> saving =
+      postOrder(std::move(panel), {{"plan_id", 0}, {"period", "deposit"}, {"deposit_amount", amount}});
+  co_return co_await saving;
+}
+
+static Task<std::string> postOrder(HttpClient panel, nlohmann::json body) {
   Task<HttpResponse> request = panel.post("user/order/save", std::move(body));
   const HttpResponse response = co_await request;
   const nlohmann::json data = dataOf(response);
@@ -69,13 +83,15 @@ Task<OrderDetail> fetchOrderDetail(HttpClient panel, std::string tradeNo) {
   co_return OrderDetail::fromJson(data);
 }
 
-Task<std::vector<PaymentData>> fetchPaymentMethods(HttpClient panel) {
+Task<std::vector<PaymentData>> fetchPaymentMethods(HttpClient panel, bool logAnswer) {
   Task<HttpResponse> request = panel.get("user/order/getPaymentMethod");
   const HttpResponse response = co_await request;
   const nlohmann::json data = dataOf(response);
   // Panel texts may hold broken UTF-8, which must not fail the purchase.
-  appLogger.info("Fetched payment methods: " +
-                 data.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  if (logAnswer) {
+    appLogger.info("Fetched payment methods: " +
+                   data.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  }
   if (!data.is_array() && !data.is_null()) {
     throw FormatError("the panel answered payment methods that are no list");
   }

@@ -31,11 +31,15 @@ Task<void> cancelUnpaidOrders(HttpClient panel);
 Task<std::string> saveOrder(HttpClient panel, std::int64_t planId, std::string period,
                             std::optional<std::string> couponCode);
 
+// "user/order/save" of a balance top-up of `amount` fen.
+Task<std::string> saveDepositOrder(HttpClient panel, std::int64_t amount);
+
 // "user/order/detail": the order's amounts.
 Task<OrderDetail> fetchOrderDetail(HttpClient panel, std::string tradeNo);
 
-// "user/order/getPaymentMethod": the methods in the panel's order.
-Task<std::vector<PaymentData>> fetchPaymentMethods(HttpClient panel);
+// "user/order/getPaymentMethod": the methods in the panel's order; the
+// answer is logged when `logAnswer`.
+Task<std::vector<PaymentData>> fetchPaymentMethods(HttpClient panel, bool logAnswer = true);
 
 // "user/order/checkout": the answer's data (a payment address, `true` for
 // an order that needed no payment, …); null when it has none.

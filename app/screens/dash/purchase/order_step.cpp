@@ -7,9 +7,11 @@
 
 namespace app {
 
-OrderStep::OrderStep(const BuySheetState& state, std::function<void(std::int64_t)> selectMethod)
+OrderStep::OrderStep(const OrderPayment& state, CostRows costRows,
+                     std::function<void(std::int64_t)> selectMethod)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
       state_(state),
+      costRows_(std::move(costRows)),
       selectMethod_(std::move(selectMethod)),
       methodsLoading_(12) {
   title_.set_text(tr("purchase.confirm_pay_title"));
@@ -44,8 +46,14 @@ OrderStep::OrderStep(const BuySheetState& state, std::function<void(std::int64_t
 void OrderStep::update() {
   Gtk::Box& rows = costs_.content();
   clearRows(rows);
-  if (state_.order) {
-    const OrderDetail& order = *state_.order;
+  costRows_(state_, rows);
+  updateMethods();
+  updateSummary();
+}
+
+void OrderStep::planOrderCosts(const OrderPayment& state, Gtk::Box& rows) {
+  if (state.order) {
+    const OrderDetail& order = *state.order;
     const std::pair<const char*, std::optional<std::int64_t>> deductions[] = {
         {"purchase.balance_deduct", order.balanceAmount},
         {"purchase.plan_balance_deduct", order.surplusAmount},
@@ -56,9 +64,7 @@ void OrderStep::update() {
       }
     }
   }
-  rows.pack_start(costRow(tr("purchase.order_amount"), state_.orderTotal()), Gtk::PACK_SHRINK);
-  updateMethods();
-  updateSummary();
+  rows.pack_start(costRow(tr("purchase.order_amount"), state.orderTotal()), Gtk::PACK_SHRINK);
 }
 
 void OrderStep::updateMethods() {

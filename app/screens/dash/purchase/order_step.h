@@ -1,6 +1,6 @@
 #pragma once
-// The buy sheet's second step: the panel's amounts for the new order, the
-// payment methods with their handling fees, and what will be paid.
+// The second step of the sheets that sell: the panel's amounts for the new
+// order, the payment methods with their handling fees, and what will be paid.
 #include <gtkmm.h>
 
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/screens/activity_spinner.h"
-#include "app/screens/dash/purchase/buy_sheet_state.h"
+#include "app/screens/dash/purchase/order_payment.h"
 #include "app/screens/dash/purchase/payment_method_row.h"
 #include "app/screens/tinted_box.h"
 
@@ -16,8 +16,15 @@ namespace app {
 
 class OrderStep : public Gtk::Box {
  public:
+  // Draws the order's cost rows into the box it is given.
+  using CostRows = std::function<void(const OrderPayment&, Gtk::Box&)>;
+
   // `selectMethod` gets the id of the method tapped.
-  OrderStep(const BuySheetState& state, std::function<void(std::int64_t)> selectMethod);
+  OrderStep(const OrderPayment& state, CostRows costRows,
+            std::function<void(std::int64_t)> selectMethod);
+
+  // A plan order's rows: what the panel deducted, then the order amount.
+  static void planOrderCosts(const OrderPayment& state, Gtk::Box& rows);
 
   // Shows the state as it is now.
   void update();
@@ -26,7 +33,8 @@ class OrderStep : public Gtk::Box {
   void updateMethods();
   void updateSummary();
 
-  const BuySheetState& state_;
+  const OrderPayment& state_;
+  CostRows costRows_;
   std::function<void(std::int64_t)> selectMethod_;
   Gtk::Label title_;
   TintedBox costs_;

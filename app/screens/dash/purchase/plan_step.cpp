@@ -9,7 +9,6 @@
 namespace app {
 
 namespace {
-constexpr int kChipsPerLine = 3;
 constexpr int kGap = 10;
 }  // namespace
 
@@ -30,20 +29,11 @@ PlanStep::PlanStep(const BuySheetState& state, Actions actions)
   pack_start(name_, Gtk::PACK_SHRINK);
 
   pack_start(sectionLabel(tr("purchase.billing_period")), Gtk::PACK_SHRINK);
-  chips_.set_selection_mode(Gtk::SELECTION_NONE);
-  chips_.set_homogeneous(true);
-  chips_.set_min_children_per_line(kChipsPerLine);
-  chips_.set_max_children_per_line(kChipsPerLine);
-  chips_.set_row_spacing(kGap);
-  chips_.set_column_spacing(kGap);
   for (const PeriodOption& period : state_.periods) {
-    auto* chip =
-        Gtk::make_managed<PeriodChip>(period, [this, period] { actions_.selectPeriod(period); });
-    chips_.add(*chip);
-    chipList_.push_back(chip);
+    chipList_.push_back(
+        Gtk::make_managed<PeriodChip>(period, [this, period] { actions_.selectPeriod(period); }));
   }
-  // The chips take the taps; their cells are only places.
-  for (Gtk::Widget* cell : chips_.get_children()) cell->set_can_focus(false);
+  fillChipGrid(chips_, {chipList_.begin(), chipList_.end()});
   pack_start(chips_, Gtk::PACK_SHRINK);
 
   pack_start(sectionLabel(tr("purchase.coupon")), Gtk::PACK_SHRINK);

@@ -13,7 +13,6 @@ namespace app {
 namespace {
 
 constexpr int kDot = 20;
-const char* const kLabelKeys[] = {"purchase.plan_info", "purchase.order_info"};
 
 void setSource(const Cairo::RefPtr<Cairo::Context>& cr, const Color& c) {
   cr->set_source_rgba(c.r, c.g, c.b, c.a);
@@ -21,11 +20,12 @@ void setSource(const Cairo::RefPtr<Cairo::Context>& cr, const Color& c) {
 
 }  // namespace
 
-StepIndicator::StepIndicator()
+StepIndicator::StepIndicator(const char* firstLabelKey)
     : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL), arrow_("chevron_right", 18) {
   set_spacing(10);
   set_halign(Gtk::ALIGN_CENTER);
   arrow_.get_style_context()->add_class("oc-muted");
+  const char* const labelKeys[] = {firstLabelKey, "purchase.order_info"};
   for (std::size_t i = 0; i < chips_.size(); ++i) {
     Chip& chip = chips_[i];
     chip.number = static_cast<int>(i) + 1;
@@ -34,7 +34,7 @@ StepIndicator::StepIndicator()
     chip.dot.set_valign(Gtk::ALIGN_CENTER);
     chip.dot.signal_draw().connect(
         [this, &chip](const Cairo::RefPtr<Cairo::Context>& cr) { return drawDot(cr, chip); });
-    chip.label.set_text(tr(kLabelKeys[i]));
+    chip.label.set_text(tr(labelKeys[i]));
     chip.row.pack_start(chip.dot, Gtk::PACK_SHRINK);
     chip.row.pack_start(chip.label, Gtk::PACK_SHRINK);
     if (i > 0) pack_start(arrow_, Gtk::PACK_SHRINK);

@@ -1,5 +1,6 @@
 #pragma once
-// Where the buy sheet stands: "plan info", an arrow, "order info". Each step
+// Where a selling sheet stands: "plan info" (or "amount"), an arrow,
+// "order info". Each step
 // is a small filled circle and its label: the current step's number on the
 // primary colour with a bold label, a finished step a check on green, a
 // step still ahead its number on grey. It does not react to taps.
@@ -13,7 +14,8 @@ namespace app {
 
 class StepIndicator : public Gtk::Box {
  public:
-  StepIndicator();
+  // The first step's label key; the second is "purchase.order_info".
+  explicit StepIndicator(const char* firstLabelKey = "purchase.plan_info");
 
   // 0 or 1; also takes the colours of the current theme.
   void setStep(int step);

@@ -22,10 +22,7 @@
 #include "app/screens/dash/purchase/buy_sheet_view.h"
 #include "app/screens/dash/purchase/period_chip.h"
 #include "app/services/log/log_buffer.h"
-#include "app/services/native_plugins.h"
 #include "app/services/request.h"
-#include "embedding/plugin_registry.h"
-#include "embedding/plugins.h"
 #include "tests/screens/recording_launcher.h"
 #include "tests/screens/screen_harness.h"
 #include "tests/support/loop.h"
@@ -51,15 +48,7 @@ class BuySheetTest : public ScreenHarness {
     ScreenHarness::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     signInDemoAccount();
-    embedding::PluginRegistry registry;
-    registry.registerPlugin(embedding::kUrlLauncherKey, launcher);
-    app::NativePlugins::use(registry);
     showPage(std::make_unique<app::Screen>());
-  }
-
-  void TearDown() override {
-    app::NativePlugins::use(embedding::PluginRegistry{});
-    ScreenHarness::TearDown();
   }
 
   // Opens the sheet over the page for a plan the panel sells, on
@@ -147,7 +136,8 @@ class BuySheetTest : public ScreenHarness {
     });
   }
 
-  std::shared_ptr<RecordingLauncher> launcher = std::make_shared<RecordingLauncher>();
+  LauncherInstalled installed;
+  RecordingLauncher& launcher = *installed.launcher;
   std::optional<app::Task<void>> shown_;
 };
 
@@ -345,10 +335,10 @@ TEST_P(PayAnswerTest, ClosesTheSheetThenOpensThePageOrConfirms) {
   EXPECT_EQ(json::parse(lastRequestTo("user/order/checkout").body),
             (json{{"trade_no", tradeNo}, {"method", 1}}));
   if (c.opensPaymentPage) {
-    EXPECT_EQ(launcher->opened, std::vector<std::string>{panel.siteAddress() + "/pay/" + tradeNo});
+    EXPECT_EQ(launcher.opened, std::vector<std::string>{panel.siteAddress() + "/pay/" + tradeNo});
     EXPECT_EQ(toastCount(), 0u);
   } else {
-    EXPECT_TRUE(launcher->opened.empty());
+    EXPECT_TRUE(launcher.opened.empty());
     EXPECT_TRUE(toastShows(tr("purchase.pay_success")));
   }
 }
@@ -407,7 +397,7 @@ TEST_F(BuySheetTest, AFailedCheckoutToastsAndLetsTheUserPayAgain) {
   EXPECT_EQ(state().step, 1);
   EXPECT_FALSE(state().paying);
   EXPECT_TRUE(payButton().get_sensitive());
-  EXPECT_TRUE(launcher->opened.empty());
+  EXPECT_TRUE(launcher.opened.empty());
 }
 
 TEST_F(BuySheetTest, WithoutPaymentMethodsThereIsNothingToPayWith) {

@@ -13,9 +13,6 @@
 #include "app/platform/localization.h"
 #include "app/screens/dash/purchase/payment_method_row.h"
 #include "app/screens/dash/settings/orders/order_detail_page.h"
-#include "app/services/native_plugins.h"
-#include "embedding/plugin_registry.h"
-#include "embedding/plugins.h"
 #include "tests/screens/recording_launcher.h"
 #include "tests/screens/screen_harness.h"
 #include "tests/support/loop.h"
@@ -42,15 +39,7 @@ class OrdersPageTest : public ScreenHarness {
     ScreenHarness::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     signInDemoAccount();
-    embedding::PluginRegistry registry;
-    registry.registerPlugin(embedding::kUrlLauncherKey, launcher);
-    app::NativePlugins::use(registry);
   }
-  void TearDown() override {
-    app::NativePlugins::use(embedding::PluginRegistry{});
-    ScreenHarness::TearDown();
-  }
-
   OrdersPage& openList() {
     showPage(std::make_unique<OrdersPage>(services()));
     OrdersPage& page = *top<OrdersPage>();
@@ -66,10 +55,6 @@ class OrdersPageTest : public ScreenHarness {
   void waitLoaded(app::StorePage& page) {
     ASSERT_TRUE(pumpUntil([&] { return !page.loading(); })) << "the page never loaded";
     pumpFor(50ms);
-  }
-  int requestsTo(const std::string& path) {
-    return static_cast<int>(std::count_if(panel.received().begin(), panel.received().end(),
-                                          [&](const auto& r) { return r.path == path; }));
   }
   int timesShown(const std::string& text) {
     const auto texts = shownTexts();
@@ -103,7 +88,8 @@ class OrdersPageTest : public ScreenHarness {
     pumpFor(50ms);
   }
 
-  std::shared_ptr<RecordingLauncher> launcher = std::make_shared<RecordingLauncher>();
+  LauncherInstalled installed;
+  RecordingLauncher& launcher = *installed.launcher;
 };
 
 TEST_F(OrdersPageTest, ListsEveryOrderWithItsStateTimeAndAmount) {
@@ -155,6 +141,9 @@ TEST_F(OrdersPageTest, APendingOrderIsCheckedEveryFiveSecondsUntilThePanelReport
   OrderDetailPage& page = openOrder(kPending);
   EXPECT_TRUE(page.polling());
   EXPECT_TRUE(shows(tr("orders.status_pending")));
+  // The first method (0.6 %) is chosen: its fee on ¥15 is added.
+  EXPECT_EQ(page._calcFee(), 9);
+  EXPECT_TRUE(shows(tr("purchase.total") + "：¥15.09"));
   panel.clearReceived();
   advance(4900ms);
   EXPECT_EQ(requestsTo("user/order/check"), 0);
@@ -221,11 +210,11 @@ TEST_P(CheckoutAnswerTest, AnAddressOpensAndAnythingElseCountsAsPaid) {
   panel.clearReceived();
   pay(page);
   if (GetParam().opensPage) {
-    EXPECT_EQ(launcher->opened, std::vector<std::string>{GetParam().data.get<std::string>()});
+    EXPECT_EQ(launcher.opened, std::vector<std::string>{GetParam().data.get<std::string>()});
     EXPECT_FALSE(toastShows(tr("purchase.pay_success")));
     EXPECT_TRUE(page.polling()) << "the check reports how the payment went";
   } else {
-    EXPECT_TRUE(launcher->opened.empty());
+    EXPECT_TRUE(launcher.opened.empty());
     EXPECT_TRUE(toastShows(tr("purchase.pay_success")));
     ASSERT_TRUE(pumpUntil([&] { return requestsTo("user/order/detail") == 1 && !page.loading(); }));
   }
@@ -269,6 +258,7 @@ TEST_F(OrdersPageTest, ADepositShowsItsBonusAndCreditInsteadOfAPlan) {
   EXPECT_TRUE(shows(tr("deposit.actual_received")));
   EXPECT_TRUE(shows("¥110.00"));
   EXPECT_TRUE(shows("¥100.00"));
+  EXPECT_FALSE(shows(tr("purchase.fee"))) << "a settled order has no fee to come";
 }
 
 TEST_F(OrdersPageTest, APlanOrderShowsItsPlanTrafficPriceAndDiscount) {

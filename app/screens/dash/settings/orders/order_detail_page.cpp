@@ -13,6 +13,7 @@
 #include "app/platform/localization.h"
 #include "app/screens/dash/purchase/open_url.h"
 #include "app/screens/dash/purchase/order_requests.h"
+#include "app/screens/dash/purchase/buy_sheet_rows.h"
 #include "app/screens/dash/settings/store/order_look.h"
 #include "app/screens/text_style.h"
 #include "app/services/app_services.h"
@@ -25,7 +26,9 @@ OrderDetailPage::OrderDetailPage(AppServices& services, std::string tradeNo)
     : StorePage("orders.order_detail"), services_(services), tradeNo_(std::move(tradeNo)) {}
 
 std::int64_t OrderDetailPage::_calcFee() const {
-  if (!selectedMethod_ || !order_ || order_->totalAmount <= 0) return 0;
+  // A settled order was charged what it was charged: the method picked on
+  // this page says nothing about it.
+  if (!selectedMethod_ || !order_ || !order_->pending() || order_->totalAmount <= 0) return 0;
   for (const PaymentData& method : methods_) {
     if (method.id == *selectedMethod_) return method.totalFee(order_->totalAmount);
   }
@@ -116,16 +119,17 @@ void OrderDetailPage::showOrder() {
   const Color tone = toneColor(look.bannerTone);
   auto& banner = *Gtk::make_managed<TintedPill>(14);
   banner.setFill(tone.withAlpha(0.14));
-  banner.setPadding(16, 16);
-  banner.set_spacing(10);
-  banner.pack_start(*Gtk::make_managed<Icon>(look.icon, 28, tone), Gtk::PACK_SHRINK);
+  auto& bannerRow = *Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 10);
+  bannerRow.pack_start(*Gtk::make_managed<Icon>(look.icon, 28, tone), Gtk::PACK_SHRINK);
   auto& state = *Gtk::make_managed<Gtk::Label>(tr(look.labelKey));
   setTextStyle(state, 17, Pango::WEIGHT_BOLD, tone);
-  banner.pack_start(state, Gtk::PACK_SHRINK);
+  bannerRow.pack_start(state, Gtk::PACK_SHRINK);
+  banner.pack_start(bannerRow, Gtk::PACK_EXPAND_WIDGET);
+  banner.setPadding(16, 16);
   banner.show_all();
   page.pack_start(banner, Gtk::PACK_SHRINK);
 
-  page.pack_start(storeSection(tr("purchase.plan_info")), Gtk::PACK_SHRINK);
+  page.pack_start(sectionLabel(tr("purchase.plan_info")), Gtk::PACK_SHRINK);
   auto& product = *Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   const std::string depositTitle = tr("deposit.title");
   product.pack_start(infoRow(tr("purchase.plan_info"), order.deposit() ? depositTitle : order.planName),
@@ -140,7 +144,7 @@ void OrderDetailPage::showOrder() {
   }
   page.pack_start(storeCard(product), Gtk::PACK_SHRINK);
 
-  page.pack_start(storeSection(tr("purchase.order_info")), Gtk::PACK_SHRINK);
+  page.pack_start(sectionLabel(tr("purchase.order_info")), Gtk::PACK_SHRINK);
   auto& info = *Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   auto add = [&info](const std::string& label, std::int64_t fen) {
     info.pack_start(infoRow(label, formatPriceTwoDecimals(fen)), Gtk::PACK_SHRINK);
@@ -176,7 +180,7 @@ void OrderDetailPage::showOrder() {
 void OrderDetailPage::showPaymentSection(const OrderRecord& order) {
   Gtk::Box& page = rows();
   if (!methods_.empty() && addFen(order.totalAmount, _calcFee()) > 0) {
-    page.pack_start(storeSection(tr("purchase.payment_method")), Gtk::PACK_SHRINK);
+    page.pack_start(sectionLabel(tr("purchase.payment_method")), Gtk::PACK_SHRINK);
     auto& list = *Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
     for (const PaymentData& method : methods_) {
       const std::int64_t id = method.id;
@@ -191,11 +195,11 @@ void OrderDetailPage::showPaymentSection(const OrderRecord& order) {
   const ColorScheme& scheme = Theme::instance().scheme();
   auto& panel = *Gtk::make_managed<TintedPill>(14);
   panel.setFill(scheme.primary);
-  panel.setPadding(16, 14);
   panel.set_margin_top(16);
   total_ = Gtk::make_managed<Gtk::Label>();
   total_->set_xalign(0);
   panel.pack_start(*total_, Gtk::PACK_EXPAND_WIDGET);
+  panel.setPadding(16, 14);
   panel.show_all();
   page.pack_start(panel, Gtk::PACK_SHRINK);
 

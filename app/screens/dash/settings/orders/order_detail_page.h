@@ -32,11 +32,13 @@ class OrderDetailPage : public StorePage {
   bool polling() const { return poll_.active(); }
   bool paying() const { return paying_; }
   bool cancelling() const { return cancelling_; }
-  // The selected method's fee on the total; 0 without a method or a total.
+  // The selected method's fee on a pending order's total; 0 without a
+  // method or a total, and for a settled order.
   std::int64_t _calcFee() const;
 
  protected:
   Task<void> load() override;
+  void redraw() override { showOrder(); }
   void onHidden() override;
 
  private:

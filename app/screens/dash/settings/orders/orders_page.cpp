@@ -68,10 +68,11 @@ Gtk::Widget& OrdersPage::orderCard(const OrderRecord& order) {
   const Color tone = toneColor(look.chipTone);
   auto& chip = *Gtk::make_managed<TintedPill>(10);
   chip.setFill(tone.withAlpha(0.14));
-  chip.setPadding(10, 3);
   auto& state = *Gtk::make_managed<Gtk::Label>(tr(look.labelKey));
   setTextStyle(state, 12, Pango::WEIGHT_SEMIBOLD, tone);
   chip.pack_start(state, Gtk::PACK_SHRINK);
+  chip.setPadding(10, 3);
+  chip.set_valign(Gtk::ALIGN_CENTER);
   top.pack_end(chip, Gtk::PACK_SHRINK);
   column.pack_start(top, Gtk::PACK_SHRINK);
 

@@ -21,6 +21,7 @@ class OrdersPage : public StorePage {
 
  protected:
   Task<void> load() override;
+  void redraw() override { showOrders(); }
 
  private:
   void showOrders();

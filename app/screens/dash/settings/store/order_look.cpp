@@ -56,16 +56,6 @@ Gtk::Widget& infoRow(const std::string& label, const std::string& value,
   return row;
 }
 
-Gtk::Label& storeSection(const std::string& text) {
-  auto& label = *Gtk::make_managed<Gtk::Label>(text);
-  label.set_xalign(0);
-  label.set_margin_top(16);
-  label.set_margin_bottom(8);
-  setTextStyle(label, 15, Pango::WEIGHT_SEMIBOLD);
-  label.show();
-  return label;
-}
-
 Gtk::Widget& storeCard(Gtk::Widget& child, int insets) {
   auto& card = *Gtk::make_managed<AppCard>(child, insets);
   card.show_all();

@@ -17,8 +17,6 @@ Color toneColor(OrderTone tone);
 // copy symbol.
 Gtk::Widget& infoRow(const std::string& label, const std::string& value,
                      std::function<void()> onTap = nullptr);
-// A managed section title, shown.
-Gtk::Label& storeSection(const std::string& text);
 // `child` on a managed card, shown.
 Gtk::Widget& storeCard(Gtk::Widget& child, int insets = 16);
 

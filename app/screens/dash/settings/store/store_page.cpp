@@ -4,6 +4,7 @@
 
 #include "app/components/shell/navigator.h"
 #include "app/components/shell/shell.h"
+#include "app/components/theme/theme.h"
 #include "app/platform/localization.h"
 #include "app/screens/text_style.h"
 #include "app/services/log/app_logger.h"
@@ -57,6 +58,12 @@ StorePage::StorePage(const std::string& titleKey)
   faces_.add(spinner_, "loading");
   faces_.add(list_, "list");
   pack_start(faces_, Gtk::PACK_EXPAND_WIDGET);
+  // The rows take the theme's colours when drawn.
+  Theme::instance().signal_changed().connect(sigc::track_obj(
+      [this] {
+        if (!loading_ && !error_) redraw();
+      },
+      *this));
   show_all_children();
   showState();
 }

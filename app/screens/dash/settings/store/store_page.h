@@ -32,6 +32,8 @@ class StorePage : public Screen {
 
   // Fetches the page's data and draws it into rows(); throws on failure.
   virtual Task<void> load() = 0;
+  // Draws the loaded data into rows() again (the theme changed).
+  virtual void redraw() = 0;
   // The column inside the list; the page fills it after each load.
   Gtk::Box& rows() { return rows_; }
   // Closes the page, handing `result` to whoever pushed it.
