@@ -36,9 +36,10 @@ CrispChatPage::CrispChatPage(std::string chatUrl, LiveChatSettings settings)
   failure_.pack_start(failureText_, Gtk::PACK_SHRINK);
   failure_.pack_start(retry_, Gtk::PACK_SHRINK);
   failure_.pack_start(browser_, Gtk::PACK_SHRINK);
-  body_.add(viewHolder_);
-  body_.add_overlay(spinner_);
-  body_.add_overlay(failure_);
+  // The view loads off screen behind the spinner and comes up once loaded.
+  body_.add(spinner_, "loading");
+  body_.add(viewHolder_, "shown");
+  body_.add(failure_, "failed");
   pack_start(topBar_, Gtk::PACK_SHRINK);
   pack_start(body_, Gtk::PACK_EXPAND_WIDGET);
   show_all_children();
@@ -72,9 +73,9 @@ void CrispChatPage::retry() { start(); }
 
 void CrispChatPage::setState(State state) {
   state_ = state;
-  spinner_.set_visible(state == State::Loading);
-  failure_.set_visible(state == State::Failed);
-  viewHolder_.set_visible(state != State::Failed);
+  body_.set_visible_child(state == State::Loading  ? static_cast<Gtk::Widget&>(spinner_)
+                          : state == State::Shown ? static_cast<Gtk::Widget&>(viewHolder_)
+                                                  : static_cast<Gtk::Widget&>(failure_));
 }
 
 void CrispChatPage::openInBrowser(const std::string& uri) {

@@ -43,7 +43,7 @@ class CrispChatPage : public Screen {
   State state_ = State::Loading;
 
   PageTopBar topBar_;
-  Gtk::Overlay body_;
+  Gtk::Stack body_;
   Gtk::Box viewHolder_;
   Gtk::Widget* view_ = nullptr;
   ActivitySpinner spinner_;
