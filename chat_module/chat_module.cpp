@@ -73,12 +73,20 @@ gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gp
   return TRUE;
 }
 
-void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto* state = static_cast<ViewState*>(data);
-  if (event == WEBKIT_LOAD_STARTED) state->failed = false;
-  if (event == WEBKIT_LOAD_FINISHED && !state->failed && state->events.loaded) {
-    state->events.loaded(state->events.data);
+  // A failure holds until the chat's address is asked for again: WebKit
+  // may finish a blank page after it.
+  if (event != WEBKIT_LOAD_FINISHED || state->failed) return;
+  // A load WebKit refused outright (a blocked port, say) ends on a blank
+  // page without a failure of its own.
+  const char* shown = webkit_web_view_get_uri(view);
+  if (shown == nullptr || hostOf(shown) != state->host) {
+    state->failed = true;
+    if (state->events.failed) state->events.failed(state->events.data, "the chat page was refused");
+    return;
   }
+  if (state->events.loaded) state->events.loaded(state->events.data);
 }
 
 }  // namespace
@@ -102,6 +110,7 @@ GtkWidget* chat_view_new(const char* dataDir, const char* uri, const ChatViewEve
 // error page, which a plain reload would reload.
 void chat_view_reload(GtkWidget* view) {
   auto* state = static_cast<ViewState*>(g_object_get_data(G_OBJECT(view), "chat-state"));
+  state->failed = false;
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), state->uri.c_str());
 }
 

@@ -73,6 +73,9 @@ void CrispChatPage::retry() { start(); }
 
 void CrispChatPage::setState(State state) {
   state_ = state;
+  // WebKit's view keeps a window of its own on top of its siblings unless
+  // it is hidden outright.
+  if (view_ != nullptr) view_->set_visible(state == State::Shown);
   body_.set_visible_child(state == State::Loading  ? static_cast<Gtk::Widget&>(spinner_)
                           : state == State::Shown ? static_cast<Gtk::Widget&>(viewHolder_)
                                                   : static_cast<Gtk::Widget&>(failure_));

@@ -111,6 +111,7 @@ TEST_F(CrispChatPageTest, WebKitIsMappedOnlyOnceTheChatOpensAndTheDemoPageLoads)
 struct FailureCase {
   const char* name;
   bool moduleThere;
+  bool blockedPort;  // the discard port, which browsers never connect to
 };
 
 class ChatFailureTest : public CrispChatPageTest,
@@ -118,8 +119,8 @@ class ChatFailureTest : public CrispChatPageTest,
 
 TEST_P(ChatFailureTest, ShowsTheMessageWithRetryAndTheBrowser) {
   if (!GetParam().moduleThere) settings.modulePath = settings.dataDir + "/libchat_view.so";
-  CrispChatPage* page =
-      open("http://127.0.0.1:" + std::to_string(closedPort()) + "/chat/embed/?website_id=x");
+  const int port = GetParam().blockedPort ? 9 : closedPort();
+  CrispChatPage* page = open("http://127.0.0.1:" + std::to_string(port) + "/chat/embed/?website_id=x");
   ASSERT_TRUE(waitFor(page, CrispChatPage::State::Failed));
   settle();
   EXPECT_TRUE(showsNamed(tr("common.retry")));
@@ -132,8 +133,10 @@ TEST_P(ChatFailureTest, ShowsTheMessageWithRetryAndTheBrowser) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ChatFailureTest,
-                         ::testing::Values(FailureCase{"unreachable", true},
-                                           FailureCase{"moduleMissing", false}),
+                         ::testing::Values(FailureCase{"unreachable", true, false},
+                                           // WebKit refuses it without a load failure.
+                                           FailureCase{"blockedPort", true, true},
+                                           FailureCase{"moduleMissing", false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CrispChatPageTest, AResetForgetsTheChatsCookie) {
