@@ -29,6 +29,7 @@ struct ImplementationSettings {
   std::string tileUrlBase;                // serves "/light_nolabels/…" and "/dark_nolabels/…"
   std::string rulesetBaseUrl;             // serves "/SagerNet/sing-geoip/rule-set/…"
   std::string ntpServer;                  // host name
+  std::string liveChatUrl;                // the web chat up to and including "website_id="
   DnsServerSettings dns;
 };
 

@@ -4,7 +4,7 @@
 #include "app/platform/clipboard.h"
 #include "app/platform/localization.h"
 #include "app/screens/text_style.h"
-#include "app/services/crisp_helper.h"
+#include "app/screens/dash/settings/chat/crisp_helper.h"
 #include "app/services/log/log_buffer.h"
 
 namespace app {
@@ -129,7 +129,7 @@ void ErrorScreen::_copyLog() {
 }
 
 void ErrorScreen::_contactSupport() {
-  if (mounted()) CrispHelper::open();
+  if (mounted()) CrispHelper::open(*this);
 }
 
 }  // namespace app

@@ -10,7 +10,7 @@
 #include "app/platform/clipboard.h"
 #include "app/platform/localization.h"
 #include "app/screens/error_screen.h"
-#include "app/services/crisp_helper.h"
+#include "app/screens/dash/settings/chat/crisp_helper.h"
 #include "app/services/log/app_logger.h"
 #include "app/services/log/log_buffer.h"
 #include "tests/app/startup_harness.h"

@@ -7,6 +7,7 @@
 #include "app/services/crypto_helper.h"
 #include "tools/demo_panel/account_views.h"
 #include "tools/demo_panel/order_book.h"
+#include "tools/demo_panel/panel_routes.h"
 #include "tools/demo_panel/seed_data.h"
 
 namespace demo_panel {
@@ -56,7 +57,7 @@ std::string geolocationDocument() {
 struct DemoPanel::Incoming {
   // Connectivity: the "/generate_204" check that delay tests fetch.
   // Geolocation: the exit-IP lookup ("/json/"), so the world map has a place.
-  enum class Target { Api, Subscription, Payment, Connectivity, Geolocation, Unknown };
+  enum class Target { Api, Subscription, Payment, Connectivity, Geolocation, Chat, Unknown };
   Target target = Target::Unknown;
   std::string tradeNo;  // of the payment page
   ReceivedRequest request;
@@ -196,6 +197,7 @@ void DemoPanel::receive(SoupServerMessage* msg, const char* path, GHashTable* qu
   request.contentType = contentType ? contentType : "";
   request.authorization = header(headers, "Authorization");
   request.userAgent = header(headers, "User-Agent");
+  request.cookie = header(headers, "Cookie");
   GBytes* body = soup_message_body_flatten(soup_server_message_get_request_body(msg));
   gsize size = 0;
   const auto* data = static_cast<const char*>(g_bytes_get_data(body, &size));
@@ -213,6 +215,9 @@ void DemoPanel::receive(SoupServerMessage* msg, const char* path, GHashTable* qu
   } else if (fullPath == "/json/") {
     incoming.target = Incoming::Target::Geolocation;
     request.path = "json";
+  } else if (fullPath == "/chat/embed/") {
+    incoming.target = Incoming::Target::Chat;
+    request.path = "chat";
   } else if (fullPath.starts_with("/pay/")) {
     incoming.target = Incoming::Target::Payment;
     incoming.tradeNo = fullPath.substr(5);
@@ -303,6 +308,8 @@ DemoPanel::Answer DemoPanel::answer(const Incoming& incoming) {
       return subscriptionAnswer(incoming);
     case Incoming::Target::Payment:
       return paymentPage(incoming);
+    case Incoming::Target::Chat:
+      return chatPage(incoming);
     case Incoming::Target::Connectivity:
       return {204, "text/plain", ""};
     case Incoming::Target::Geolocation:
@@ -398,6 +405,29 @@ DemoPanel::Answer DemoPanel::subscriptionAnswer(const Incoming& incoming) {
 
 // Stands in for a payment gateway: the page shows the order, and posting
 // the form pays it.
+// The live chat's stand-in: names the website and the visitor it was opened
+// for, keeps a session cookie as the real chat does, and links outside.
+DemoPanel::Answer DemoPanel::chatPage(const Incoming& incoming) const {
+  const auto value = [&](const char* key) {
+    const auto it = incoming.request.query.find(key);
+    return it == incoming.request.query.end() ? std::string() : it->second;
+  };
+  const std::string website = value("website_id");
+  if (website.empty()) return {400, "text/html; charset=utf-8", "<p>website_id missing</p>"};
+  Answer answer{200, "text/html; charset=utf-8",
+                "<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"
+                "<title>演示客服</title><style>body{font-family:sans-serif;margin:16px}"
+                ".msg{background:#eef;border-radius:12px;padding:10px 14px;margin:8px 0}</style>"
+                "</head><body><h3>演示在线客服</h3><p id=\"website\">" +
+                    escapeHtml(website) + "</p><p id=\"visitor\">" + escapeHtml(value("user_email")) +
+                    "</p><div class=\"msg\">您好，有什么可以帮您？</div>"
+                    "<p><a id=\"outside\" href=\"https://example.com/help\">帮助中心</a></p>"
+                    "</body></html>"};
+  answer.headers.emplace_back("Set-Cookie", "demo_chat_session=" + randomHex(8) +
+                                                "; Path=/; Max-Age=86400; HttpOnly");
+  return answer;
+}
+
 DemoPanel::Answer DemoPanel::paymentPage(const Incoming& incoming) {
   const auto page = [](const std::string& body) {
     return "<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"

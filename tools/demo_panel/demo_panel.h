@@ -25,6 +25,7 @@ struct ReceivedRequest {
   std::string contentType;
   std::string authorization;
   std::string userAgent;
+  std::string cookie;  // the "Cookie" header, as sent
   std::string body;
 };
 
@@ -73,6 +74,7 @@ class DemoPanel {
   Answer apiAnswer(const Incoming& incoming);
   Answer subscriptionAnswer(const Incoming& incoming);
   Answer paymentPage(const Incoming& incoming);
+  Answer chatPage(const Incoming& incoming) const;
   Answer jsonAnswer(int status, const nlohmann::json& body) const;
   const Fault* faultFor(const std::string& key) const;
   Account* sessionAccount(const std::string& authorization);

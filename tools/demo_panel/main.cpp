@@ -26,6 +26,7 @@ gboolean quit(gpointer loop) {
 int main(int argc, char** argv) {
   gint port = 18080;
   gint staffReplySeconds = 10;
+  gboolean emailVerify = FALSE;
   gchar* passphrase = nullptr;
   gchar* kindText = nullptr;
   gchar* prefix = nullptr;
@@ -38,6 +39,8 @@ int main(int argc, char** argv) {
       {"prefix", 0, 0, G_OPTION_ARG_STRING, &prefix, "API path prefix (default api/v1/)", "PREFIX"},
       {"staff-reply", 0, 0, G_OPTION_ARG_INT, &staffReplySeconds,
        "Seconds until support staff answer a ticket message (0: never)", "SECONDS"},
+      {"email-verify", 0, 0, G_OPTION_ARG_NONE, &emailVerify,
+       "Registration asks for an e-mail code (printed here, as the panel's mail)", nullptr},
       {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr}};
   GOptionContext* context = g_option_context_new("- the loopback demo panel");
   g_option_context_add_main_entries(context, entries, nullptr);
@@ -72,6 +75,7 @@ int main(int argc, char** argv) {
   g_free(prefix);
 
   demo_panel::DemoPanel panel(std::move(options));
+  if (emailVerify) panel.state().publicConfig["is_email_verify"] = 1;
   try {
     panel.start();
   } catch (const std::exception& e) {

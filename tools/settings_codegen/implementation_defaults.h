@@ -30,6 +30,8 @@ inline constexpr std::array kImplementationTexts{
     ImplementationText{"tile_url_base", "tileUrlBase", "https://basemaps.cartocdn.com"},
     ImplementationText{"ruleset_base_url", "rulesetBaseUrl", "https://raw.githubusercontent.com"},
     ImplementationText{"ntp_server", "ntpServer", "ntp.tencent.com"},
+    ImplementationText{"live_chat_url", "liveChatUrl",
+                       "https://go.crisp.chat/chat/embed/?website_id="},
     ImplementationText{"dns.doh_tencent", "dns.dohTencent", "1.12.12.12"},
     ImplementationText{"dns.doh_ali", "dns.dohAli", "223.5.5.5"},
     ImplementationText{"dns.doh_360", "dns.doh360", "doh.360.cn"},

@@ -44,13 +44,13 @@ port_accepts() {
   (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
 }
 
-# start_panel PROGRAM
+# start_panel PROGRAM [OPTION…]
 start_panel() {
   if port_accepts "$panel_port"; then
     echo "port $panel_port is taken: the demo settings need it for the panel" >&2
     return 1
   fi
-  "$1" --port "$panel_port" >"$profile/panel.log" 2>&1 &
+  "$1" --port "$panel_port" "${@:2}" >"$profile/panel.log" 2>&1 &
   panel_pid=$!
   for _ in $(seq 1 100); do
     port_accepts "$panel_port" && return 0

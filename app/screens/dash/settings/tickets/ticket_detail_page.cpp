@@ -133,15 +133,20 @@ TicketDetailPage::TicketDetailPage(AppServices& services, std::int64_t ticketId)
 
 TicketDetailPage::~TicketDetailPage() { pollTimer_.cancel(); }
 
+Task<std::optional<nlohmann::json>> TicketDetailPage::fetchDetail() {
+  Task<HttpResponse> fetching =
+      services_.panel().client().get("user/ticket/fetch?id=" + std::to_string(ticketId_));
+  const HttpResponse response = co_await fetching;
+  co_return detailOf(response);
+}
+
 Task<void> TicketDetailPage::_load() {
   const Lifetime::Guard alive = lifetime().guard();
   std::optional<nlohmann::json> detail;
   std::optional<std::string> failure;
   try {
-    Task<HttpResponse> fetching =
-        services_.panel().client().get("user/ticket/fetch?id=" + std::to_string(ticketId_));
-    const HttpResponse response = co_await fetching;
-    detail = detailOf(response);
+    Task<std::optional<nlohmann::json>> fetching = fetchDetail();
+    detail = co_await fetching;
   } catch (const std::exception& e) {
     failure = extractErrorMessage(e, "common.load_failed");
   }
@@ -168,10 +173,8 @@ Task<void> TicketDetailPage::_poll() {
   const Lifetime::Guard alive = lifetime().guard();
   std::optional<nlohmann::json> detail;
   try {
-    Task<HttpResponse> fetching =
-        services_.panel().client().get("user/ticket/fetch?id=" + std::to_string(ticketId_));
-    const HttpResponse response = co_await fetching;
-    detail = detailOf(response);
+    Task<std::optional<nlohmann::json>> fetching = fetchDetail();
+    detail = co_await fetching;
   } catch (const std::exception&) {
     // The next tick tries again.
   }

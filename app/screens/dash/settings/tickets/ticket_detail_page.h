@@ -36,6 +36,9 @@ class TicketDetailPage : public Screen {
   const std::optional<TicketDetail>& ticket() const { return ticket_; }
 
  private:
+  // The ticket's detail object; none when the answer holds none. Throws
+  // when the request fails. Touches no member after its wait.
+  Task<std::optional<nlohmann::json>> fetchDetail();
   Task<void> _load();
   Task<void> _poll();
   void restartPolling();
