@@ -58,7 +58,8 @@ void BackgroundFileWriter::onWritten(GObject*, GAsyncResult* result, gpointer da
       static_cast<std::shared_ptr<BackgroundFileWriter>*>(data));
   BackgroundFileWriter& self = **owner;
   GError* error = nullptr;
-  if (!g_task_propagate_boolean(G_TASK(result), &error)) {
+  self.lastWriteFailed_ = !g_task_propagate_boolean(G_TASK(result), &error);
+  if (self.lastWriteFailed_) {
     g_warning("[BackgroundFileWriter] cannot write %s: %s", self.path_.c_str(), error->message);
     g_error_free(error);
   }

@@ -28,6 +28,8 @@ class BackgroundFileWriter : public std::enable_shared_from_this<BackgroundFileW
   // Ends when the latest contents are on disk or their write failed (failures
   // are logged with the path).
   Task<void> flush();
+  // Whether the latest write that ended failed.
+  bool lastWriteFailed() const { return lastWriteFailed_; }
 
  private:
   explicit BackgroundFileWriter(std::string path) : path_(std::move(path)) {}
@@ -37,6 +39,7 @@ class BackgroundFileWriter : public std::enable_shared_from_this<BackgroundFileW
 
   std::string path_;
   bool writing_ = false;
+  bool lastWriteFailed_ = false;
   std::optional<std::string> next_;
   std::vector<Deferred<>> flushes_;
 };

@@ -127,4 +127,13 @@ Task<void> Preferences::flush() {
   return writer_->flush();
 }
 
+Task<void> Preferences::commit() {
+  // The writer may outlive this store while the write runs.
+  const std::shared_ptr<BackgroundFileWriter> writer = writer_;
+  const std::string path = path_;
+  Task<void> flushing = writer->flush();
+  co_await flushing;
+  if (writer->lastWriteFailed()) throw PreferencesWriteError("cannot write " + path);
+}
+
 }  // namespace app

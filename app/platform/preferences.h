@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,11 @@
 namespace app {
 
 class BackgroundFileWriter;
+
+class PreferencesWriteError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 class Preferences {
  public:
@@ -52,6 +58,9 @@ class Preferences {
   // Ends when everything set so far is on disk (or its write has failed and
   // been logged). Await it before the process exits.
   Task<void> flush();
+  // Like flush, for a change the user waits to see kept: raises
+  // PreferencesWriteError when it did not reach the disk.
+  Task<void> commit();
 
   const std::string& path() const { return path_; }
 

@@ -113,6 +113,18 @@ TEST_F(PreferencesTest, WriteStartedBeforeTheStoreIsDestroyedStillCompletes) {
   EXPECT_EQ(Preferences(path_).getString("theme_mode"), "dark");
 }
 
+// A change the user waits on is only reported kept once it is on disk.
+TEST_F(PreferencesTest, CommitRaisesWhenTheWriteFailsAndNotOnceItSucceeds) {
+  Preferences unwritable(dir_.file("missing folder/preferences.json"));
+  unwritable.setBool("allow_lan", true);
+  EXPECT_THROW(finish(unwritable.commit()), PreferencesWriteError);
+
+  Preferences prefs(path_);
+  prefs.setBool("allow_lan", true);
+  EXPECT_NO_THROW(finish(prefs.commit()));
+  EXPECT_EQ(Preferences(path_).getBool("allow_lan"), true);
+}
+
 TEST_F(PreferencesTest, FailedWriteIsLoggedNotFatalAndKeepsTheValueInMemory) {
   Preferences prefs(dir_.file("missing folder/preferences.json"));
   prefs.setString("theme_mode", "dark");

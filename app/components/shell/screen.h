@@ -21,6 +21,10 @@ class Screen : public Gtk::Box {
   // being it (a page pushed over it, or the page popped).
   virtual void onShown() {}
   virtual void onHidden() {}
+  // Asked before a back action (the back key, the top bar's button) pops
+  // the page: true when the page holds it back and leaves by itself later,
+  // as a page with changes to apply first does.
+  virtual bool holdsBack() { return false; }
 
  private:
   Lifetime lifetime_;

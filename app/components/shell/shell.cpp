@@ -70,7 +70,7 @@ bool Shell::onKeyPress(GdkEventKey* event) {
     return true;
   }
   if ((escape || back) && navigator_->canPop()) {
-    navigator_->pop();
+    if (!navigator_->top()->holdsBack()) navigator_->pop();
     return true;
   }
   return false;

@@ -34,7 +34,45 @@ std::optional<std::string> iconOf(const nlohmann::json& app) {
   }
 }
 
+// The kernel keeps at most this many bytes of a command name.
+constexpr std::size_t kCommandNameLimit = 15;
+
+std::string baseName(std::string_view path) {
+  constexpr std::string_view deleted = " (deleted)";
+  if (path.ends_with(deleted)) path.remove_suffix(deleted.size());
+  const std::size_t slash = path.rfind('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+// The executable and the first argument of process `pid`, as far as this
+// user may read them.
+std::vector<std::string> executableNames(const std::string& pid) {
+  std::vector<std::string> names;
+  const std::string proc = "/proc/" + pid;
+  if (gchar* target = g_file_read_link((proc + "/exe").c_str(), nullptr)) {
+    names.emplace_back(target);
+    g_free(target);
+  }
+  gchar* cmdline = nullptr;
+  gsize length = 0;
+  if (g_file_get_contents((proc + "/cmdline").c_str(), &cmdline, &length, nullptr)) {
+    names.emplace_back(cmdline);  // up to the first NUL: the first argument
+    g_free(cmdline);
+  }
+  return names;
+}
+
 }  // namespace
+
+std::string AppListService::_fullProcessName(std::string_view comm,
+                                             const std::vector<std::string>& candidates) {
+  if (comm.size() < kCommandNameLimit) return std::string(comm);
+  for (const std::string& candidate : candidates) {
+    std::string name = baseName(candidate);
+    if (name.size() > comm.size() && name.starts_with(comm)) return name;
+  }
+  return std::string(comm);
+}
 
 std::vector<PickableEntry> AppListService::_processEntries(std::string_view psOutput) {
   std::set<std::string> names;
@@ -74,9 +112,29 @@ std::vector<PickableEntry> AppListService::_installedAppEntries(const nlohmann::
 
 Task<std::vector<PickableEntry>> AppListService::fetchRunningProcesses() {
   try {
-    auto listing = runCommand({"ps", "-eo", "comm="});
+    auto listing = runCommand({"ps", "-eo", "pid=,comm="});
     const CommandResult result = co_await listing;
-    if (result.exitCode == 0) co_return _processEntries(result.standardOutput);
+    if (result.exitCode == 0) {
+      // Each line is the process id and the command name; the name may hold
+      // spaces, and a short one is already whole.
+      std::string names;
+      std::size_t start = 0;
+      const std::string& output = result.standardOutput;
+      while (start < output.size()) {
+        const std::size_t end = std::min(output.find('\n', start), output.size());
+        const std::string_view line = trimmed(std::string_view(output).substr(start, end - start));
+        start = end + 1;
+        const std::size_t gap = line.find(' ');
+        if (gap == std::string_view::npos) continue;
+        const std::string pid(line.substr(0, gap));
+        const std::string_view comm = trimmed(line.substr(gap + 1));
+        names += comm.size() < kCommandNameLimit
+                     ? std::string(comm)
+                     : _fullProcessName(comm, executableNames(pid));
+        names += '\n';
+      }
+      co_return _processEntries(names);
+    }
   } catch (const std::exception&) {
     // No "ps" on this system: the picker shows its empty state.
   }

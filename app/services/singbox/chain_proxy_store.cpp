@@ -52,6 +52,9 @@ Task<void> ChainProxyStore::save(std::vector<ChainProxy> proxies, Preferences& p
   }
   preferences.setString(
       kPreferenceKey, list.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+  // A list that did not reach the disk keeps the passwords it still needs.
+  auto writing = preferences.commit();
+  co_await writing;
   for (const std::string& name : names) {
     if (passwords.contains(name)) continue;
     auto removing = secrets.remove(secretKeyFor(name));

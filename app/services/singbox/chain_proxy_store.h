@@ -28,7 +28,8 @@ class ChainProxyStore {
                                             SecretStore& secrets = SecretStore::instance());
   // Replaces the stored list with `proxies`: passwords into the secret store,
   // the rest into the preferences. Passwords of entries that were removed,
-  // renamed or emptied leave the secret store.
+  // renamed or emptied leave the secret store. Raises
+  // PreferencesWriteError when the list did not reach the disk.
   static Task<void> save(std::vector<ChainProxy> proxies,
                          Preferences& preferences = Preferences::instance(),
                          SecretStore& secrets = SecretStore::instance());

@@ -17,7 +17,8 @@ Task<void> RoutingRuleStore::save(std::vector<RoutingRule> rules, Preferences& p
   for (const RoutingRule& rule : rules) list.push_back(rule.toJson());
   preferences.setString(
       kPreferenceKey, list.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
-  co_return;
+  auto writing = preferences.commit();
+  co_await writing;
 }
 
 Task<nlohmann::json> RoutingRuleStore::loadForConfig(Preferences& preferences) {

@@ -17,7 +17,8 @@ class RoutingRuleStore {
   // The stored rules in order; missing or unreadable text gives none, and
   // elements that are not objects are skipped.
   static Task<std::vector<RoutingRule>> load(Preferences& preferences = Preferences::instance());
-  // Replaces the stored list with `rules`.
+  // Replaces the stored list with `rules`; raises PreferencesWriteError
+  // when the list did not reach the disk.
   static Task<void> save(std::vector<RoutingRule> rules,
                          Preferences& preferences = Preferences::instance());
   // The enabled rules in their stored JSON form, for the configuration.

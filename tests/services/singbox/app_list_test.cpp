@@ -1,6 +1,9 @@
 // The application picker's candidates: the "ps" output parser, one real run
 // of "ps", and the installed-application channel with and without a handler.
 #include <gtest/gtest.h>
+#include <glib/gstdio.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -71,6 +74,82 @@ TEST(RunningProcessesTest, ListsThisTestProgram) {
   // Listed once, however many processes share the name.
   EXPECT_EQ(std::count(labels.begin(), labels.end(), self), 1) << self;
   EXPECT_EQ(std::set<std::string>(labels.begin(), labels.end()).size(), labels.size());
+}
+
+struct FullNameCase {
+  const char* name;
+  std::string comm;
+  std::vector<std::string> candidates;
+  std::string expected;
+};
+
+void PrintTo(const FullNameCase& nameCase, std::ostream* out) { *out << nameCase.name; }
+
+class FullProcessNameTest : public ::testing::TestWithParam<FullNameCase> {};
+
+// The core matches a process rule against the executable's whole base name,
+// while the kernel cuts the command name to 15 bytes.
+TEST_P(FullProcessNameTest, OffersTheNameTheCoreMatches) {
+  EXPECT_EQ(AppListService::_fullProcessName(GetParam().comm, GetParam().candidates),
+            GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandNames, FullProcessNameTest,
+    ::testing::Values(
+        FullNameCase{"cutNameCompletedFromExecutable",
+                     "gnome-control-c",
+                     {"/usr/bin/gnome-control-center"},
+                     "gnome-control-center"},
+        FullNameCase{"deletedExecutableStillNamed",
+                     "telegram-deskto",
+                     {"/opt/telegram/telegram-desktop (deleted)"},
+                     "telegram-desktop"},
+        FullNameCase{"firstArgumentWhenExecutableUnreadable",
+                     "soffice.bin-lon",
+                     {"/usr/lib/office/soffice.bin-long-name"},
+                     "soffice.bin-long-name"},
+        FullNameCase{"interpreterDoesNotReplaceTheName",
+                     "my-long-script-",
+                     {"/usr/bin/python3.11", "python3"},
+                     "my-long-script-"},
+        FullNameCase{"shortNameKeptAsIs", "firefox", {"/usr/lib/firefox/firefox-bin"}, "firefox"},
+        FullNameCase{"nothingReadable", "kworker/u8:2-ev", {}, "kworker/u8:2-ev"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RunningProcessesTest, ProgramWithALongNameIsOfferedWhole) {
+  const std::string folder = testing::TempDir() + "/app-list-" + std::to_string(getpid());
+  ASSERT_EQ(g_mkdir_with_parents(folder.c_str(), 0700), 0);
+  const std::string program = folder + "/a-program-with-a-long-name";
+  {
+    gchar* bytes = nullptr;
+    gsize length = 0;
+    ASSERT_TRUE(g_file_get_contents("/bin/sleep", &bytes, &length, nullptr));
+    ASSERT_TRUE(g_file_set_contents(program.c_str(), bytes, static_cast<gssize>(length), nullptr));
+    g_free(bytes);
+  }
+  ASSERT_EQ(g_chmod(program.c_str(), 0700), 0);
+  const gchar* argv[] = {program.c_str(), "30", nullptr};
+  GPid pid = 0;
+  ASSERT_TRUE(g_spawn_async(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_DEFAULT, nullptr,
+                            nullptr, &pid, nullptr));
+  // Listed once the child runs the program (the exec follows the fork).
+  const std::string exe = "/proc/" + std::to_string(pid) + "/exe";
+  for (int tries = 0; tries < 2000; ++tries) {
+    gchar* target = g_file_read_link(exe.c_str(), nullptr);
+    const bool running = target != nullptr && program == target;
+    g_free(target);
+    if (running) break;
+    g_usleep(1000);
+  }
+
+  const std::vector<std::string> labels = labelsOf(runToEnd(AppListService::fetchRunningProcesses()));
+  kill(pid, SIGKILL);
+  g_spawn_close_pid(pid);
+  g_unlink(program.c_str());
+  g_rmdir(folder.c_str());
+  EXPECT_NE(std::find(labels.begin(), labels.end(), "a-program-with-a-long-name"), labels.end());
+  EXPECT_EQ(std::find(labels.begin(), labels.end(), "a-program-with-"), labels.end());
 }
 
 struct InstalledAppsCase {

@@ -109,6 +109,18 @@ TEST_F(StoreTest, SavingOverwritesCorruptText) {
   EXPECT_EQ(runToEnd(RoutingRuleStore::load(reopened())).size(), 1u);
 }
 
+// A save that cannot reach the disk (a read-only or missing support
+// folder) raises, so the settings pages never report it as kept.
+TEST_F(StoreTest, SaveThatCannotReachTheDiskRaises) {
+  Preferences unwritable(dir_.file("no such folder/preferences.json"));
+  SecretStore secrets;
+  EXPECT_THROW(runToEnd(RoutingRuleStore::save({{"domain", "x.com", "", "proxy", true}}, unwritable)),
+               PreferencesWriteError);
+  EXPECT_THROW(runToEnd(ChainProxyStore::save({{"office", "socks", "192.0.2.7", 1080, "", "", "HK", true}},
+                                              unwritable, secrets)),
+               PreferencesWriteError);
+}
+
 class ChainProxyStoreTest : public StoreTest {
  protected:
   void SetUp() override {

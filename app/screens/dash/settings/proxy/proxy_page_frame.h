@@ -1,0 +1,40 @@
+#pragma once
+// The frame of the proxy settings pages: a top bar with a back button, the
+// title and an optional add button, above the page's body. The back button
+// leaves as the back key does, so a page holding back applies first.
+#include <gtkmm.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/components/kit/icon.h"
+#include "app/components/kit/pressable.h"
+#include "app/components/shell/screen.h"
+
+namespace app {
+
+class ProxyPageFrame : public Screen {
+ public:
+  // `titleKey` is translated; with `onAdd` the bar ends in an add button
+  // whose tooltip and accessible name is the translation of `addKey`.
+  ProxyPageFrame(const std::string& titleKey, const std::string& addKey = {},
+                 std::function<void()> onAdd = nullptr);
+
+  // Leaves the page unless it holds back (then it leaves by itself later).
+  void leave();
+
+ protected:
+  Gtk::Box& body() { return body_; }
+
+ private:
+  Gtk::Box topBar_{Gtk::ORIENTATION_HORIZONTAL, 4};
+  Icon backIcon_{"arrow_back", 24};
+  Pressable back_;
+  Gtk::Label title_;
+  Icon addIcon_{"add", 26};
+  std::unique_ptr<Pressable> add_;
+  Gtk::Box body_{Gtk::ORIENTATION_VERTICAL};
+};
+
+}  // namespace app
