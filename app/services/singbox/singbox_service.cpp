@@ -106,16 +106,27 @@ Task<LaunchResult> SingboxService::launchOnce(std::string core, std::string plai
   std::shared_ptr<ChildProcess> process = ChildProcess::start({core, "run", "-c", plain}, kCoreCapture);
   state_.currentProcess = process;
   std::weak_ptr<ChildProcess> weak = process;
-  process->onExit([this, weak, alive = lifetime_.guard()] {
-    if (alive && state_.currentProcess && state_.currentProcess == weak.lock()) {
-      state_.currentProcess = nullptr;
+  // An exit within the start check is the launch's failure, reported by the
+  // start itself; only a later one, of the core still current, is news.
+  auto started = std::make_shared<bool>(false);
+  process->onExit([this, weak, started, alive = lifetime_.guard()] {
+    const auto ended = weak.lock();
+    if (!alive || !state_.currentProcess || state_.currentProcess != ended) return;
+    state_.currentProcess = nullptr;
+    if (*started && state_.onCoreExited) {
+      appLogger.warning("[SingboxService] the core exited on its own, code " +
+                        std::to_string(ended->exitCode()));
+      state_.onCoreExited(lastErrorLine(ended->standardError()));
     }
   });
   Task<bool> checking = process->waitForExit(kStartCheck);
   const bool exited = co_await checking;
   LaunchResult result;
   result.exitCode = exited ? process->exitCode() : ChildProcess::kRunning;
-  if (!exited) result.process = process;
+  if (!exited) {
+    result.process = process;
+    *started = true;
+  }
   result.standardError = process->standardError();
   co_return result;
 }
@@ -187,6 +198,10 @@ void SingboxService::setTunEnabled(bool enabled) {
 
 void SingboxService::setOnCoreRestarted(std::function<void()> callback) {
   state_.onCoreRestarted = std::move(callback);
+}
+
+void SingboxService::setOnCoreExited(std::function<void(const std::string&)> callback) {
+  state_.onCoreExited = std::move(callback);
 }
 
 bool SingboxService::isRunning() const {
@@ -283,7 +298,7 @@ Task<void> SingboxService::startWithConfig(std::string configJson) {
   state_.currentProcess = nullptr;
   const std::string line = lastErrorLine(result.standardError);
   if (line.empty()) throw CoreStartFailed(tr("singbox.start_failed"));
-  throw CoreStartFailed(tr("singbox.start_failed_detail", line));
+  throw CoreStartFailed(tr("singbox.start_failed_detail", line), line);
 }
 
 Task<void> SingboxService::stop() {
@@ -385,8 +400,12 @@ Task<bool> SingboxService::restartCore() {
     co_return true;
   } catch (const PluginError&) {
     throw;
+  } catch (const CoreStartFailed& error) {
+    appLogger.error(std::string("[SingboxService] restartCore failed: ") + error.what());
+    state_.lastRestartFailure = error.lastErrorLine().empty() ? error.what() : error.lastErrorLine();
   } catch (const std::exception& error) {
     appLogger.error(std::string("[SingboxService] restartCore failed: ") + error.what());
+    state_.lastRestartFailure = error.what();
   }
   co_return false;
 }

@@ -31,7 +31,12 @@ class TunAuthorisationCancelled : public AppError {
 // when it gave one).
 class CoreStartFailed : public AppError {
  public:
-  using AppError::AppError;
+  CoreStartFailed(const std::string& message, std::string lastErrorLine = {})
+      : AppError(message), lastErrorLine_(std::move(lastErrorLine)) {}
+  const std::string& lastErrorLine() const { return lastErrorLine_; }
+
+ private:
+  std::string lastErrorLine_;
 };
 
 class Preferences;
@@ -97,6 +102,13 @@ class SingboxService {
   void setTunEnabled(bool enabled);
   // Run after a successful restartCore; the home screen installs and clears it.
   void setOnCoreRestarted(std::function<void()> callback);
+  // Run, from the child's exit, when a core that had started ends without a
+  // stop (it crashed or was killed); isRunning() is false by then. The
+  // connection engine installs it.
+  void setOnCoreExited(std::function<void(const std::string& lastErrorLine)> callback);
+  // Why the last failed restartCore failed: the core's last error line when
+  // it gave one, else the error's text.
+  const std::string& lastRestartFailure() const { return state_.lastRestartFailure; }
 
   Task<void> _startWithFixedPorts(NodeList nodes, int inbound, int clash);
   // The first port from `start` on (twenty tried) that 127.0.0.1 can listen
