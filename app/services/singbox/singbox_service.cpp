@@ -428,6 +428,8 @@ Task<void> SingboxService::setSystemProxy() {
                                 [written](bool ok) mutable { written.resolve(ok); });
   const bool ok = co_await written;
   if (!ok) throw PluginError("[SingboxService] the desktop proxy settings could not be written");
+  const int corePid = state_.currentProcess ? state_.currentProcess->pid() : 0;
+  guard_.watch(corePid, SingboxBinary::resolveRunnableBinaryPath());
 }
 
 Task<void> SingboxService::clearSystemProxy() {
@@ -435,6 +437,7 @@ Task<void> SingboxService::clearSystemProxy() {
   systemProxyPlugin()->clearProxy([cleared](bool ok) mutable { cleared.resolve(ok); });
   const bool ok = co_await cleared;
   if (!ok) throw PluginError("[SingboxService] the desktop proxy settings could not be cleared");
+  guard_.standDown();
 }
 
 Task<void> SingboxService::setTunPermission(GCancellable* cancellable) {

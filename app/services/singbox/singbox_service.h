@@ -14,6 +14,7 @@
 #include "app/runtime/lifetime.h"
 #include "app/runtime/task.h"
 #include "app/services/singbox/node_record.h"
+#include "app/services/singbox/proxy_guard.h"
 #include "app/services/singbox/singbox_clash_api.h"
 #include "app/services/singbox/singbox_state.h"
 #include "app/services/singbox/traffic_monitor.h"
@@ -74,7 +75,8 @@ class SingboxService {
   bool isRunning() const;
 
   // The desktop's HTTP, HTTPS and SOCKS proxy at 127.0.0.1 and the inbound
-  // port, through the host's system-proxy plug-in.
+  // port, through the host's system-proxy plug-in; the proxy guard then
+  // watches over it (and the running core) until it is cleared.
   Task<void> setSystemProxy();
   // Turns the desktop's system proxy off. Fails when there is no such plug-in
   // or no desktop setting could be written; callers at start-up and exit
@@ -136,6 +138,8 @@ class SingboxService {
   SingboxState state_;
   SingboxClashApi clash_{*this};
   TrafficMonitor traffic_{clash_};
+  // Runs while the desktop's proxy points at the core.
+  ProxyGuard guard_;
   // Last: ends before the members its coroutines touch.
   Lifetime lifetime_;
 };
