@@ -113,7 +113,7 @@ Task<LaunchResult> SingboxService::launchOnce(std::string core, std::string plai
     const auto ended = weak.lock();
     if (!alive || !state_.currentProcess || state_.currentProcess != ended) return;
     state_.currentProcess = nullptr;
-    if (*started && state_.onCoreExited) {
+    if (*started && !state_.reloadWaiting && state_.onCoreExited) {
       appLogger.warning("[SingboxService] the core exited on its own, code " +
                         std::to_string(ended->exitCode()));
       state_.onCoreExited(lastErrorLine(ended->standardError()));
@@ -364,7 +364,11 @@ Task<void> SingboxService::reloadWithNodes(NodeList nodes, bool tun) {
   process->sendSignal(SIGHUP);
   state_.tunEnabled = tun;
   appLogger.debug("[SingboxService] SIGHUP sent, waiting for reload...");
+  const auto alive = lifetime_.guard();
+  state_.reloadWaiting = true;
   co_await sleep(kReloadWait);
+  if (!alive) co_return;
+  state_.reloadWaiting = false;
   if (isRunning()) {
     appLogger.debug("[SingboxService] reload succeeded, tun=" + boolText(state_.tunEnabled));
     co_return;
