@@ -21,6 +21,7 @@
 #include "app/services/singbox/proxy_guard.h"
 #include "host/plugins/saved_proxy_settings.h"
 #include "host/plugins/system_proxy_plugin.h"
+#include "tests/host/kde_standins.h"
 #include "tests/support/loop.h"
 
 namespace {
@@ -197,6 +198,30 @@ TEST_F(ProxyGuardTest, APidThatRunsAnotherProgramIsLeftAlone) {
   }  // the socket ends with no word, as at the app's death
   ASSERT_TRUE(testing_support::pumpUntil([&] { return desktop() == users_; }, 2s));
   EXPECT_FALSE(processGone(core_));
+}
+
+// KDE: the guard gives kioslaverc back through the same tools the app uses.
+TEST_F(ProxyGuardTest, OnKdeTheAppsDeathGivesBackTheUsersKioslaverc) {
+  const std::string bin = dir_ + "/bin";
+  const std::string store = dir_ + "/kioslaverc";
+  g_mkdir_with_parents(bin.c_str(), 0700);
+  testing_support::installKdeStandins(bin, store, dir_ + "/kde.log");
+  setEnv("PATH", bin + ":/usr/bin:/bin");
+  setEnv("XDG_CURRENT_DESKTOP", "KDE");
+  std::ofstream(store + "/ProxyType") << "1";
+  std::ofstream(store + "/httpProxy") << "http://127.0.0.9 3128";
+  std::ofstream(store + "/NoProxyFor") << "localhost,127.0.0.0/8,::1,corp.example";
+  const auto users = testing_support::kdeStore(store);
+  userProxyThenTheApps();
+  ASSERT_EQ(testing_support::kdeStore(store).at("ProxyType"), "1");
+  ASSERT_NE(testing_support::kdeStore(store), users);
+  startCore();
+  {
+    app::ProxyGuard guard(kGuard, saved_);
+    ASSERT_TRUE(guard.watch(core_, "/bin/sleep"));
+  }  // the socket ends with no word, as at the app's death
+  EXPECT_TRUE(testing_support::pumpUntil([&] { return testing_support::kdeStore(store) == users; }, 2s));
+  EXPECT_TRUE(testing_support::pumpUntil([&] { return processGone(core_); }, 2s));
 }
 
 }  // namespace
