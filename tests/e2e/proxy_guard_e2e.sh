@@ -29,11 +29,7 @@ desktop_proxy() {
 
 # Processes running the bundle's guard.
 guard_pids() {
-  local proc
-  for proc in /proc/[0-9]*; do
-    [ "$(readlink "$proc/exe" 2>/dev/null)" = "$bundle/proxy_guard" ] && echo "${proc#/proc/}"
-  done
-  return 0
+  pids_running "$bundle/proxy_guard"
 }
 
 new_profile

@@ -23,6 +23,7 @@
 #include "host/plugins/system_proxy_plugin.h"
 #include "tests/host/kde_standins.h"
 #include "tests/support/loop.h"
+#include "tests/support/process_state.h"
 
 namespace {
 
@@ -31,14 +32,6 @@ using Clock = std::chrono::steady_clock;
 
 const std::string kGuard = std::string(DEFAULT_BUNDLE_DIR) + "/proxy_guard";
 
-// Whether the process is gone: no entry, or a zombie waiting for its reaper.
-bool processGone(int pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return true;
-  const std::size_t close = line.rfind(')');
-  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
-}
 
 class ProxyGuardTest : public ::testing::Test {
  protected:
@@ -159,7 +152,7 @@ TEST_F(ProxyGuardTest, TheAppKilledGivesTheUserTheirSettingsBackAndEndsTheCore) 
     const bool restored = testing_support::pumpUntil([&] { return desktop() == users_; }, 2s);
     millis.push_back(std::chrono::duration<double, std::milli>(Clock::now() - killed).count());
     EXPECT_TRUE(restored) << "not restored 2 s after the app's death";
-    EXPECT_TRUE(testing_support::pumpUntil([&] { return processGone(core_); }, 2s)) << "the core outlived the app";
+    EXPECT_TRUE(testing_support::pumpUntil([&] { return testing_support::processGone(core_); }, 2s)) << "the core outlived the app";
     waitpid(core_, nullptr, 0);
     core_ = 0;
     EXPECT_TRUE(testing_support::pumpUntil([&] { return !g_file_test(saved_.c_str(), G_FILE_TEST_EXISTS); }, 2s))
@@ -184,7 +177,7 @@ TEST_F(ProxyGuardTest, ACleanExitStandsTheGuardDown) {
   }
   testing_support::pumpFor(500ms);
   EXPECT_EQ(desktop(), apps);
-  EXPECT_FALSE(processGone(core_));
+  EXPECT_FALSE(testing_support::processGone(core_));
   EXPECT_TRUE(g_file_test(saved_.c_str(), G_FILE_TEST_EXISTS)) << "the app restores it itself";
 }
 
@@ -197,7 +190,7 @@ TEST_F(ProxyGuardTest, APidThatRunsAnotherProgramIsLeftAlone) {
     ASSERT_TRUE(guard.watch(core_, "/bin/true"));
   }  // the socket ends with no word, as at the app's death
   ASSERT_TRUE(testing_support::pumpUntil([&] { return desktop() == users_; }, 2s));
-  EXPECT_FALSE(processGone(core_));
+  EXPECT_FALSE(testing_support::processGone(core_));
 }
 
 // KDE: the guard gives kioslaverc back through the same tools the app uses.
@@ -221,7 +214,7 @@ TEST_F(ProxyGuardTest, OnKdeTheAppsDeathGivesBackTheUsersKioslaverc) {
     ASSERT_TRUE(guard.watch(core_, "/bin/sleep"));
   }  // the socket ends with no word, as at the app's death
   EXPECT_TRUE(testing_support::pumpUntil([&] { return testing_support::kdeStore(store) == users; }, 2s));
-  EXPECT_TRUE(testing_support::pumpUntil([&] { return processGone(core_); }, 2s));
+  EXPECT_TRUE(testing_support::pumpUntil([&] { return testing_support::processGone(core_); }, 2s));
 }
 
 }  // namespace
