@@ -106,13 +106,20 @@ class ScreenInfo : public Plugin {
 // both calls return at once and report later: `done` runs exactly once, on
 // the main loop (it may run before the call returns), with false when no
 // supported desktop setting could be written.
+//
+// Before the desktop is first pointed at the app, the user's own settings are
+// kept in the support directory under kSavedProxyFileName; clearProxy gives
+// them back. The proxy guard restores them from there when the app dies.
+inline constexpr const char* kSavedProxyFileName = "system_proxy_saved.ini";
+
 class SystemProxy : public Plugin {
  public:
   using Done = std::function<void(bool ok)>;
 
   // Routes HTTP, HTTPS and SOCKS through host:port (desktop proxy mode manual).
   virtual void setProxy(const std::string& host, int port, Done done) = 0;
-  // Turns the desktop proxy off (mode none).
+  // Gives the desktop the user's own settings back (mode none when the app
+  // never pointed it anywhere).
   virtual void clearProxy(Done done) = 0;
 };
 

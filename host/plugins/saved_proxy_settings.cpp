@@ -334,6 +334,60 @@ KdeEntries kdeRestoreEntries(const std::map<std::string, std::string>& saved) {
   return entries;
 }
 
+bool desktopIsKde() {
+  const char* desktop = g_getenv("XDG_CURRENT_DESKTOP");
+  return desktop != nullptr && std::string(desktop).find("KDE") != std::string::npos;
+}
+
+void readDesktopProxy(GSettingsBackend* backend, bool kde, std::function<void(SavedProxySettings)> then) {
+  SavedProxySettings current;
+  current.gnome = readGnomeProxy(backend);
+  if (!kde) {
+    then(std::move(current));
+    return;
+  }
+  readKdeProxy([current, then = std::move(then)](auto values) mutable {
+    current.kde = std::move(values);
+    then(std::move(current));
+  });
+}
+
+void writeDesktopProxy(GSettingsBackend* backend, bool kde,
+                       const std::optional<std::map<std::string, std::string>>& gnome, KdeEntries kdeEntries,
+                       std::function<void(bool)> done) {
+  const bool gnomeOk = gnome && writeGnomeProxy(backend, *gnome);
+  if (kde) {
+    writeKdeProxy(std::move(kdeEntries), std::move(done));
+  } else {
+    done(gnomeOk);
+  }
+}
+
+void restoreDesktopProxy(const std::string& savedPath, GSettingsBackend* backend, bool kde,
+                         std::function<void(bool ok)> done) {
+  if (auto saved = SavedProxySettings::load(savedPath)) {
+    // Kept where kreadconfig was missing: KDE's proxy just goes off.
+    KdeEntries kdeEntries = saved->kde ? kdeRestoreEntries(*saved->kde) : KdeEntries{{"ProxyType", "0"}};
+    writeDesktopProxy(backend, kde, saved->gnome, std::move(kdeEntries),
+                 [savedPath, done = std::move(done)](bool ok) {
+                   // Kept until written back, so a failed restore can be retried.
+                   if (ok) g_unlink(savedPath.c_str());
+                   done(ok);
+                 });
+    return;
+  }
+  if (backend != nullptr) g_object_ref(backend);
+  readDesktopProxy(backend, kde, [backend, kde, done = std::move(done)](SavedProxySettings current) {
+    if (!current.pointsAtOwnInbound()) {
+      done(current.gnome.has_value() || current.kde.has_value());
+    } else {
+      writeDesktopProxy(backend, kde, std::map<std::string, std::string>{{"mode", "'none'"}}, {{"ProxyType", "0"}},
+                   std::move(done));
+    }
+    if (backend != nullptr) g_object_unref(backend);
+  });
+}
+
 void runProgram(const std::vector<std::string>& argv, std::function<void(bool ok)> done) {
   startProgram(argv, false, [done = std::move(done)](std::optional<std::string> output) {
     done(output.has_value());

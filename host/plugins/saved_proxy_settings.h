@@ -53,6 +53,22 @@ void writeKdeProxy(KdeEntries entries, std::function<void(bool ok)> done);
 // The changes that bring kioslaverc back to `saved`, ProxyType last.
 KdeEntries kdeRestoreEntries(const std::map<std::string, std::string>& saved);
 
+// XDG_CURRENT_DESKTOP names KDE.
+bool desktopIsKde();
+
+// The desktop's proxy settings as they are now (KDE's too when `kde`).
+void readDesktopProxy(GSettingsBackend* backend, bool kde, std::function<void(SavedProxySettings)> then);
+// Writes GNOME's values at once, then KDE's entries (when `kde`).
+void writeDesktopProxy(GSettingsBackend* backend, bool kde,
+                       const std::optional<std::map<std::string, std::string>>& gnome, KdeEntries kdeEntries,
+                       std::function<void(bool ok)> done);
+// Gives the desktop the settings kept at `savedPath` back and forgets them
+// once written. With nothing kept, only settings that point at the app are
+// turned off: a user's own proxy is never thrown away. `done` gets false when
+// no desktop setting could be written (on KDE: KDE's).
+void restoreDesktopProxy(const std::string& savedPath, GSettingsBackend* backend, bool kde,
+                         std::function<void(bool ok)> done);
+
 // Starts argv (no shell) and returns at once; `done` gets true when the
 // program exits with status 0, false when it fails or cannot start.
 void runProgram(const std::vector<std::string>& argv, std::function<void(bool ok)> done);

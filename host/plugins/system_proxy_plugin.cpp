@@ -11,35 +11,9 @@ namespace host {
 struct SystemProxyPlugin::Desktop {
   std::string savedPath;
   GSettingsBackend* backend = nullptr;
-  bool kde = false;
 
   ~Desktop() {
     if (backend != nullptr) g_object_unref(backend);
-  }
-
-  // The desktop's settings as they are now.
-  void readCurrent(std::function<void(SavedProxySettings)> then) const {
-    SavedProxySettings current;
-    current.gnome = readGnomeProxy(backend);
-    if (!kde) {
-      then(std::move(current));
-      return;
-    }
-    readKdeProxy([current, then = std::move(then)](auto values) mutable {
-      current.kde = std::move(values);
-      then(std::move(current));
-    });
-  }
-
-  // GNOME at once, then KDE through its tools; success is KDE's on KDE.
-  void write(const std::optional<std::map<std::string, std::string>>& gnome, KdeEntries kdeEntries,
-             Done done) const {
-    const bool gnomeOk = gnome && writeGnomeProxy(backend, *gnome);
-    if (kde) {
-      writeKdeProxy(std::move(kdeEntries), std::move(done));
-    } else {
-      done(gnomeOk);
-    }
   }
 };
 
@@ -78,21 +52,20 @@ SystemProxyPlugin::SystemProxyPlugin(std::string savedPath, GSettingsBackend* ba
 SystemProxyPlugin::~SystemProxyPlugin() = default;
 
 bool SystemProxyPlugin::isKde() {
-  const char* desktop = g_getenv("XDG_CURRENT_DESKTOP");
-  return desktop != nullptr && std::string(desktop).find("KDE") != std::string::npos;
+  return desktopIsKde();
 }
 
 std::string SystemProxyPlugin::defaultSavedPath() {
   const std::string id(app::kApplicationId);
   g_autofree gchar* path =
-      g_build_filename(g_get_user_data_dir(), id.c_str(), "system_proxy_saved.ini", nullptr);
+      g_build_filename(g_get_user_data_dir(), id.c_str(), embedding::kSavedProxyFileName, nullptr);
   return path;
 }
 
 void SystemProxyPlugin::setProxy(const std::string& host, int port, Done done) {
-  desktop_->kde = isKde();
-  desktop_->readCurrent([desktop = desktop_, host, port, done = std::move(done)](
-                            SavedProxySettings current) mutable {
+  const bool kde = isKde();
+  readDesktopProxy(desktop_->backend, kde, [desktop = desktop_, kde, host, port, done = std::move(done)](
+                                               SavedProxySettings current) mutable {
     // Settings that are the app's own (an earlier port, a crashed run) leave
     // the kept record as it is; anything else is the user's and is kept.
     if (!current.pointsAtOwnInbound() && !current.save(desktop->savedPath)) {
@@ -100,31 +73,14 @@ void SystemProxyPlugin::setProxy(const std::string& host, int port, Done done) {
       done(false);
       return;
     }
-    desktop->write(gnomeProxyAt(host, port), kdeProxyAt(host, port), std::move(done));
+    writeDesktopProxy(desktop->backend, kde, gnomeProxyAt(host, port), kdeProxyAt(host, port),
+                      [desktop, done = std::move(done)](bool ok) { done(ok); });
   });
 }
 
 void SystemProxyPlugin::clearProxy(Done done) {
-  desktop_->kde = isKde();
-  if (auto saved = SavedProxySettings::load(desktop_->savedPath)) {
-    // Kept where kreadconfig was missing: KDE's proxy just goes off.
-    const KdeEntries kde = saved->kde ? kdeRestoreEntries(*saved->kde) : KdeEntries{{"ProxyType", "0"}};
-    desktop_->write(saved->gnome, kde, [desktop = desktop_, done = std::move(done)](bool ok) {
-      // Kept until it has been written back, so a failed restore can be retried.
-      if (ok) g_unlink(desktop->savedPath.c_str());
-      done(ok);
-    });
-    return;
-  }
-  // Nothing kept: only settings that point at the app are turned off.
-  desktop_->readCurrent([desktop = desktop_, done = std::move(done)](SavedProxySettings current) {
-    if (!current.pointsAtOwnInbound()) {
-      done(current.gnome.has_value() || current.kde.has_value());
-      return;
-    }
-    desktop->write(std::map<std::string, std::string>{{"mode", "'none'"}}, {{"ProxyType", "0"}},
-                   std::move(done));
-  });
+  restoreDesktopProxy(desktop_->savedPath, desktop_->backend, isKde(),
+                      [desktop = desktop_, done = std::move(done)](bool ok) { done(ok); });
 }
 
 void registerSystemProxyPlugin(embedding::AppView& view) {

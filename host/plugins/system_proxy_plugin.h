@@ -40,7 +40,7 @@ class SystemProxyPlugin final : public embedding::SystemProxy {
   void clearProxy(Done done) override;
 
   static bool isKde();
-  // "<user data dir>/<application id>/system_proxy_saved.ini".
+  // "<user data dir>/<application id>/" + kSavedProxyFileName.
   static std::string defaultSavedPath();
 
  private:

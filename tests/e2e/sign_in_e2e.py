@@ -96,6 +96,8 @@ def main(args):
     tr = Translations(args.bundle).tr
     app = AccessibleApp(args.app_pid, START_SECONDS)
 
+    # Whatever the user had before the app: switching off must give it back.
+    users = proxy_state()
     core = CoreWatch(args.support_dir)
     core.start()
     pressed = sign_in_as_demo(app, tr, START_SECONDS)
@@ -112,7 +114,7 @@ def main(args):
     assert core.port is not None, "the core never answered on a mixed inbound"
     proxy_on = ("'manual'", "'127.0.0.1'", str(core.port))
     press_system_proxy(app, tr, lambda s: s == proxy_on, f"the desktop proxy set to {proxy_on}")
-    press_system_proxy(app, tr, lambda s: s[0] == "'none'", "the desktop proxy cleared")
+    press_system_proxy(app, tr, lambda s: s == users, f"the user's own proxy settings {users} back")
     # On again: hiding the window must leave it on; ending the app (the
     # runner's SIGTERM) must clear it.
     press_system_proxy(app, tr, lambda s: s == proxy_on, f"the desktop proxy set to {proxy_on}")

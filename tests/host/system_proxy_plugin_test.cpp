@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "host/plugins/system_proxy_plugin.h"
+#include "tests/host/kde_standins.h"
 #include "tests/support/loop.h"
 
 namespace {
@@ -307,22 +308,10 @@ class KdeStoreTest : public KdeProxyTest {
     KdeProxyTest::SetUp();
     if (IsSkipped()) return;
     store_ = dir_ + "/kioslaverc";
-    g_mkdir(store_.c_str(), 0700);
-    // Arguments: --file F --group G --key K (VALUE | --delete).
-    writeExecutable(bin_ + "/kwriteconfig6",
-                    "#!/bin/sh\nprintf '%s=%s\\n' \"$6\" \"$7\" >> '" + log_ + "'\n"
-                    "if [ \"$7\" = --delete ]; then rm -f '" + store_ + "'/\"$6\"; "
-                    "else printf '%s' \"$7\" > '" + store_ + "'/\"$6\"; fi\n");
-    writeExecutable(bin_ + "/kreadconfig6",
-                    "#!/bin/sh\n[ -f '" + store_ + "'/\"$6\" ] && cat '" + store_ + "'/\"$6\"\necho\n");
+    testing_support::installKdeStandins(bin_, store_, log_);
   }
   void put(const std::string& key, const std::string& value) { std::ofstream(store_ + "/" + key) << value; }
-  std::map<std::string, std::string> store() {
-    std::map<std::string, std::string> values;
-    g_autoptr(GDir) dir = g_dir_open(store_.c_str(), 0, nullptr);
-    while (const char* name = g_dir_read_name(dir)) values[name] = readFile(store_ + "/" + name);
-    return values;
-  }
+  std::map<std::string, std::string> store() { return testing_support::kdeStore(store_); }
   std::string store_;
 };
 

@@ -11,6 +11,7 @@
 
 #include "app/platform/command.h"
 #include "tests/support/loop.h"
+#include "tests/support/process_state.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/run_task.h"
 
@@ -126,14 +127,6 @@ TEST(ChildProcess, ReportsItsExitOnceEvenWhenTheCallerLetGoOfIt) {
   EXPECT_TRUE(watched.expired()) << "nothing holds the process after its exit";
 }
 
-// Whether the process is gone: no entry, or a zombie waiting for its reaper.
-bool processGone(int pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return true;
-  const std::size_t close = line.rfind(')');
-  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
-}
 
 // The app killed outright (no clean-up of its own runs) takes its child along.
 TEST(ChildProcess, DiesWithTheAppEvenWhenTheAppIsKilled) {
@@ -157,9 +150,9 @@ TEST(ChildProcess, DiesWithTheAppEvenWhenTheAppIsKilled) {
   waitpid(appPid, nullptr, 0);
   ASSERT_TRUE(gotPid && childPid > 0);
   // The kernel's own signal: it arrives at once, the deadline is only a bound.
-  EXPECT_TRUE(testing_support::pumpUntil([&] { return processGone(childPid); }, 5s))
+  EXPECT_TRUE(testing_support::pumpUntil([&] { return testing_support::processGone(childPid); }, 5s))
       << "child " << childPid << " outlived the app";
-  if (!processGone(childPid)) kill(childPid, SIGKILL);
+  if (!testing_support::processGone(childPid)) kill(childPid, SIGKILL);
 }
 
 TEST(ChildProcess, AProgramThatCannotStartRaises) {

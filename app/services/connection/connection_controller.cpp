@@ -1,5 +1,6 @@
 // The engine's life: start, the core-restart hook, and the small setters
 // that tell the views of one concern. The algorithms live beside it:
+// recovery from a core that died (connection_recovery.cpp),
 // subscription loading (connection_subscription.cpp), selector polling and
 // latencies (connection_selector.cpp), the switches and the exit location
 // (connection_switches.cpp).
@@ -49,7 +50,10 @@ ConnectionController::ConnectionController(SingboxService& core, PanelSession& p
 
 ConnectionController::~ConnectionController() {
   lifetime_.end();
-  if (started_) core_.setOnCoreRestarted(nullptr);
+  if (started_) {
+    core_.setOnCoreRestarted(nullptr);
+    core_.setOnCoreExited(nullptr);
+  }
 }
 
 void ConnectionController::start() {
@@ -63,6 +67,9 @@ void ConnectionController::start() {
   detach(_syncConnectionStatus());
   core_.setOnCoreRestarted([this, alive = lifetime_.guard()] {
     if (alive) onCoreRestarted();
+  });
+  core_.setOnCoreExited([this, alive = lifetime_.guard()](const std::string& lastErrorLine) {
+    if (alive) detach(recoverFromCoreExit(lastErrorLine));
   });
 }
 

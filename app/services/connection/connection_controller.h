@@ -124,6 +124,9 @@ class ConnectionController {
   sigc::signal<void()>& signal_location() { return locationChanged_; }
   // A translated text the user must read (a failed enhanced-mode switch).
   sigc::signal<void(const std::string&)>& signal_failure() { return failure_; }
+  // A translated text the user should know of that is no failure (the core
+  // stopped and was started again).
+  sigc::signal<void(const std::string&)>& signal_notice() { return notice_; }
 
  private:
   // View tests set the state without running the engine.
@@ -147,6 +150,9 @@ class ConnectionController {
   // Keeps answers; tells the views of the tags whose value changed.
   void recordLatencies(const LatencyMap& answers);
   void onCoreRestarted();
+  // The core ended without a stop: the desktop gets the user's proxy back,
+  // the core one restart on the same ports, the proxy the app's again.
+  Task<void> recoverFromCoreExit(std::string lastErrorLine);
   Task<bool> restoreSavedNode(int epoch, Tags members, std::string* now);
   Task<void> applyNodes(NodeList nodes, std::string key);
   Task<void> measureAll(Tags tags, int epoch);
@@ -185,6 +191,7 @@ class ConnectionController {
   sigc::signal<void(const Tags&)> latenciesChanged_;
   sigc::signal<void()> locationChanged_;
   sigc::signal<void(const std::string&)> failure_;
+  sigc::signal<void(const std::string&)> notice_;
 
   Timer updateCheckTimer_;
   Timer ruleSetTimer_;

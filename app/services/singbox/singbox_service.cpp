@@ -107,16 +107,27 @@ Task<LaunchResult> SingboxService::launchOnce(std::string core, std::string plai
   std::shared_ptr<ChildProcess> process = ChildProcess::start({core, "run", "-c", plain}, kCoreCapture);
   state_.currentProcess = process;
   std::weak_ptr<ChildProcess> weak = process;
-  process->onExit([this, weak, alive = lifetime_.guard()] {
-    if (alive && state_.currentProcess && state_.currentProcess == weak.lock()) {
-      state_.currentProcess = nullptr;
+  // An exit within the start check is the launch's failure, reported by the
+  // start itself; only a later one, of the core still current, is news.
+  auto started = std::make_shared<bool>(false);
+  process->onExit([this, weak, started, alive = lifetime_.guard()] {
+    const auto ended = weak.lock();
+    if (!alive || !state_.currentProcess || state_.currentProcess != ended) return;
+    state_.currentProcess = nullptr;
+    if (*started && !state_.reloadWaiting && state_.onCoreExited) {
+      appLogger.warning("[SingboxService] the core exited on its own, code " +
+                        std::to_string(ended->exitCode()));
+      state_.onCoreExited(lastErrorLine(ended->standardError()));
     }
   });
   Task<bool> checking = process->waitForExit(kStartCheck);
   const bool exited = co_await checking;
   LaunchResult result;
   result.exitCode = exited ? process->exitCode() : ChildProcess::kRunning;
-  if (!exited) result.process = process;
+  if (!exited) {
+    result.process = process;
+    *started = true;
+  }
   result.standardError = process->standardError();
   co_return result;
 }
@@ -188,6 +199,10 @@ void SingboxService::setTunEnabled(bool enabled) {
 
 void SingboxService::setOnCoreRestarted(std::function<void()> callback) {
   state_.onCoreRestarted = std::move(callback);
+}
+
+void SingboxService::setOnCoreExited(std::function<void(const std::string&)> callback) {
+  state_.onCoreExited = std::move(callback);
 }
 
 bool SingboxService::isRunning() const {
@@ -295,7 +310,7 @@ Task<void> SingboxService::startWithConfig(std::string configJson) {
   g_unlink(plain.c_str());
   const std::string line = lastErrorLine(result.standardError);
   if (line.empty()) throw CoreStartFailed(tr("singbox.start_failed"));
-  throw CoreStartFailed(tr("singbox.start_failed_detail", line));
+  throw CoreStartFailed(tr("singbox.start_failed_detail", line), line);
 }
 
 Task<void> SingboxService::stop() {
@@ -361,7 +376,11 @@ Task<void> SingboxService::reloadWithNodes(NodeList nodes, bool tun) {
   process->sendSignal(SIGHUP);
   state_.tunEnabled = tun;
   appLogger.debug("[SingboxService] SIGHUP sent, waiting for reload...");
+  const auto alive = lifetime_.guard();
+  state_.reloadWaiting = true;
   co_await sleep(kReloadWait);
+  if (!alive) co_return;
+  state_.reloadWaiting = false;
   if (isRunning()) {
     appLogger.debug("[SingboxService] reload succeeded, tun=" + boolText(state_.tunEnabled));
     co_return;
@@ -397,8 +416,12 @@ Task<bool> SingboxService::restartCore() {
     co_return true;
   } catch (const PluginError&) {
     throw;
+  } catch (const CoreStartFailed& error) {
+    appLogger.error(std::string("[SingboxService] restartCore failed: ") + error.what());
+    state_.lastRestartFailure = error.lastErrorLine().empty() ? error.what() : error.lastErrorLine();
   } catch (const std::exception& error) {
     appLogger.error(std::string("[SingboxService] restartCore failed: ") + error.what());
+    state_.lastRestartFailure = error.what();
   }
   co_return false;
 }
@@ -421,6 +444,8 @@ Task<void> SingboxService::setSystemProxy() {
                                 [written](bool ok) mutable { written.resolve(ok); });
   const bool ok = co_await written;
   if (!ok) throw PluginError("[SingboxService] the desktop proxy settings could not be written");
+  const int corePid = state_.currentProcess ? state_.currentProcess->pid() : 0;
+  guard_.watch(corePid, SingboxBinary::resolveRunnableBinaryPath());
 }
 
 Task<void> SingboxService::clearSystemProxy() {
@@ -428,6 +453,7 @@ Task<void> SingboxService::clearSystemProxy() {
   systemProxyPlugin()->clearProxy([cleared](bool ok) mutable { cleared.resolve(ok); });
   const bool ok = co_await cleared;
   if (!ok) throw PluginError("[SingboxService] the desktop proxy settings could not be cleared");
+  guard_.standDown();
 }
 
 // Root acts on a path, so the file behind it is checked just before the

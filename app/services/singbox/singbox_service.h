@@ -14,6 +14,7 @@
 #include "app/runtime/lifetime.h"
 #include "app/runtime/task.h"
 #include "app/services/singbox/node_record.h"
+#include "app/services/singbox/proxy_guard.h"
 #include "app/services/singbox/singbox_clash_api.h"
 #include "app/services/singbox/singbox_state.h"
 #include "app/services/singbox/traffic_monitor.h"
@@ -31,7 +32,12 @@ class TunAuthorisationCancelled : public AppError {
 // when it gave one).
 class CoreStartFailed : public AppError {
  public:
-  using AppError::AppError;
+  CoreStartFailed(const std::string& message, std::string lastErrorLine = {})
+      : AppError(message), lastErrorLine_(std::move(lastErrorLine)) {}
+  const std::string& lastErrorLine() const { return lastErrorLine_; }
+
+ private:
+  std::string lastErrorLine_;
 };
 
 class Preferences;
@@ -69,7 +75,8 @@ class SingboxService {
   bool isRunning() const;
 
   // The desktop's HTTP, HTTPS and SOCKS proxy at 127.0.0.1 and the inbound
-  // port, through the host's system-proxy plug-in.
+  // port, through the host's system-proxy plug-in; the proxy guard then
+  // watches over it (and the running core) until it is cleared.
   Task<void> setSystemProxy();
   // Turns the desktop's system proxy off. Fails when there is no such plug-in
   // or no desktop setting could be written; callers at start-up and exit
@@ -97,6 +104,13 @@ class SingboxService {
   void setTunEnabled(bool enabled);
   // Run after a successful restartCore; the home screen installs and clears it.
   void setOnCoreRestarted(std::function<void()> callback);
+  // Run, from the child's exit, when a core that had started ends without a
+  // stop (it crashed or was killed); isRunning() is false by then. The
+  // connection engine installs it.
+  void setOnCoreExited(std::function<void(const std::string& lastErrorLine)> callback);
+  // Why the last failed restartCore failed: the core's last error line when
+  // it gave one, else the error's text.
+  const std::string& lastRestartFailure() const { return state_.lastRestartFailure; }
 
   Task<void> _startWithFixedPorts(NodeList nodes, int inbound, int clash);
   // The first port from `start` on (twenty tried) that 127.0.0.1 can listen
@@ -125,6 +139,8 @@ class SingboxService {
   SingboxState state_;
   SingboxClashApi clash_{*this};
   TrafficMonitor traffic_{clash_};
+  // Runs while the desktop's proxy points at the core.
+  ProxyGuard guard_;
   // Last: ends before the members its coroutines touch.
   Lifetime lifetime_;
 };

@@ -27,6 +27,14 @@ struct SingboxState {
   unsigned cleanupGeneration = 0;
   std::optional<std::string> configKeyCache;
   std::function<void()> onCoreRestarted;
+  // Run when a core that had started ends without being stopped, with its
+  // last error line.
+  std::function<void(const std::string& lastErrorLine)> onCoreExited;
+  // A hot reload waits for the core: a death then is the reload's failure,
+  // which the reload reports and recovers from itself.
+  bool reloadWaiting = false;
+  // Why the last restartCore failed: the core's last error line, or the error.
+  std::string lastRestartFailure;
 };
 
 }  // namespace app

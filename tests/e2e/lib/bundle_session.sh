@@ -69,13 +69,18 @@ start_app() {
   app_pid=$!
 }
 
-# Processes running this profile's copy of the core.
-core_pids() {
+# pids_running PROGRAM: the processes running that very executable.
+pids_running() {
   local proc
   for proc in /proc/[0-9]*; do
-    [ "$(readlink "$proc/exe" 2>/dev/null)" = "$support_dir/core" ] && echo "${proc#/proc/}"
+    [ "$(readlink "$proc/exe" 2>/dev/null)" = "$1" ] && echo "${proc#/proc/}"
   done
   return 0
+}
+
+# Processes running this profile's copy of the core.
+core_pids() {
+  pids_running "$support_dir/core"
 }
 
 # stop_pid PID SECONDS: SIGTERM, then SIGKILL after SECONDS. Sets

@@ -12,7 +12,10 @@
 
 #include "app/platform/localization.h"
 #include "app/platform/preferences.h"
+#include "app/services/native_plugins.h"
 #include "app/services/singbox/singbox_clash_api.h"
+#include "app/services/singbox/singbox_service.h"
+#include "embedding/plugins.h"
 #include "app/services/singbox/singbox_config_builder.h"
 #include "tests/services/connection/connection_fixture.h"
 #include "tests/support/loop.h"
@@ -250,5 +253,119 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FirstLoadCase{"panel_message", {.status = 500, .message = "面板维护中"}, "面板维护中", nullptr},
                       FirstLoadCase{"not_json", {.malformed = true}, nullptr, "singbox.parse_failed"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Answers at once and keeps what it was asked, as "set <host>:<port>" or "clear".
+class JournalProxy final : public embedding::SystemProxy {
+ public:
+  void setProxy(const std::string& host, int port, Done done) override {
+    calls.push_back("set " + host + ":" + std::to_string(port));
+    done(true);
+  }
+  void clearProxy(Done done) override {
+    calls.push_back("clear");
+    done(true);
+  }
+  std::vector<std::string> calls;
+};
+
+struct CoreDeathCase {
+  const char* name;
+  const char* restartFailure;  // the new core's error line, or none: it starts
+};
+
+void PrintTo(const CoreDeathCase& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class CoreDeathTest : public ConnectionTest, public ::testing::WithParamInterface<CoreDeathCase> {
+ protected:
+  void SetUp() override {
+    ConnectionTest::SetUp();
+    if (IsSkipped()) return;
+    embedding::PluginRegistry registry;
+    registry.registerPlugin(embedding::kSystemProxyKey, proxy_);
+    app::NativePlugins::use(registry);
+  }
+  void TearDown() override {
+    ConnectionTest::TearDown();
+    app::NativePlugins::use(embedding::PluginRegistry());
+  }
+  std::shared_ptr<JournalProxy> proxy_ = std::make_shared<JournalProxy>();
+};
+
+// The core killed under a switched-on proxy: the desktop gets the user's
+// settings back before anything else, one restart follows on the same ports,
+// and the switches never show the proxy on while no core listens.
+TEST_P(CoreDeathTest, RestoresTheDesktopRestartsOnceAndSaysWhatHappened) {
+  const CoreDeathCase& row = GetParam();
+  ASSERT_TRUE(startUntilSelectorReady());
+  proxy_->calls.clear();  // the start-up's repair
+  finish(engine().toggleSystemProxy());
+  ASSERT_TRUE(engine().systemProxy());
+  const std::string pointed = "set 127.0.0.1:" + std::to_string(core().inboundPort());
+  ASSERT_EQ(proxy_->calls, std::vector<std::string>{pointed});
+  const std::string clashApi = core().clashApiAddress();
+
+  std::vector<std::string> notices, failures, lies;
+  sigc::connection n = engine().signal_notice().connect([&](const std::string& t) { notices.push_back(t); });
+  sigc::connection f = engine().signal_failure().connect([&](const std::string& t) { failures.push_back(t); });
+  sigc::connection c = engine().signal_connection().connect([&] {
+    if (engine().systemProxy() && !core().isRunning()) lies.push_back("proxy on, no core");
+    if (engine().coreRunning() && !core().isRunning()) lies.push_back("core shown running, none runs");
+  });
+  if (row.restartFailure) g_setenv("STANDIN_CORE_FAIL", row.restartFailure, TRUE);
+  const int pid = core().state().currentProcess->pid();
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(kill(pid, SIGKILL), 0);
+  ASSERT_TRUE(runUntil([&] { return !notices.empty() || !failures.empty(); }));
+  n.disconnect();
+  f.disconnect();
+  c.disconnect();
+  EXPECT_EQ(lies, std::vector<std::string>{});
+
+  if (row.restartFailure) {
+    EXPECT_EQ(failures, std::vector<std::string>{tr("home.core_restart_failed", row.restartFailure)});
+    EXPECT_TRUE(notices.empty());
+    EXPECT_EQ(proxy_->calls, (std::vector<std::string>{pointed, "clear"}));
+    EXPECT_FALSE(engine().systemProxy());
+    EXPECT_FALSE(engine().coreRunning());
+    EXPECT_FALSE(core().isRunning());
+  } else {
+    EXPECT_EQ(notices, std::vector<std::string>{tr("home.core_restarted")});
+    EXPECT_TRUE(failures.empty());
+    EXPECT_EQ(proxy_->calls, (std::vector<std::string>{pointed, "clear", pointed})) << "the same port";
+    EXPECT_EQ(core().clashApiAddress(), clashApi);
+    EXPECT_TRUE(engine().systemProxy());
+    EXPECT_TRUE(engine().coreRunning());
+    EXPECT_TRUE(core().isRunning());
+    EXPECT_NE(core().state().currentProcess->pid(), pid);
+    EXPECT_TRUE(runToEnd(core().clashApi().fetchClashConfig()).has_value()) << "the new core answers";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CoreDeathTest,
+                         ::testing::Values(CoreDeathCase{"restarts", nullptr},
+                                           CoreDeathCase{"cannot_restart",
+                                                         "FATAL[0000] start service: listen tcp: address in use"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Stopping is no death: nothing is restarted and nothing is said.
+TEST_F(CoreDeathTest, AStopIsNotTakenForADeath) {
+  ASSERT_TRUE(startUntilSelectorReady());
+  std::vector<std::string> said;
+  sigc::connection n = engine().signal_notice().connect([&](const std::string& t) { said.push_back(t); });
+  sigc::connection f = engine().signal_failure().connect([&](const std::string& t) { said.push_back(t); });
+  finish(core().stop());
+  runFor(3s);
+  n.disconnect();
+  f.disconnect();
+  EXPECT_TRUE(said.empty());
+  EXPECT_FALSE(core().isRunning());
+  EXPECT_EQ(logLinesWith("restarted with fixed ports"), 0u);
+}
 
 }  // namespace

@@ -137,6 +137,7 @@ class HomePageState {
   sigc::signal<void()> noticesChanged_;
   sigc::signal<void()> refreshingChanged_;
   sigc::connection failureToasts_;
+  sigc::connection noticeToasts_;
   Timer noticeResume_;
   int windowListener_ = 0;
   bool started_ = false;

@@ -46,6 +46,9 @@ void HomePageState::start() {
   failureToasts_ = engine_.signal_failure().connect([this](const std::string& text) {
     if (shown()) AppToast::error(page_, text);
   });
+  noticeToasts_ = engine_.signal_notice().connect([this](const std::string& text) {
+    if (shown()) AppToast::info(page_, text);
+  });
   engine_.start();
   detach(_fetchNotices());
 }
@@ -54,6 +57,7 @@ void HomePageState::dispose() {
   if (!lifetime_.alive()) return;
   lifetime_.end();
   failureToasts_.disconnect();
+  noticeToasts_.disconnect();
   if (windowListener_ != 0) {
     if (auto window = NativePlugins::windowControl()) window->removeListener(windowListener_);
     windowListener_ = 0;
