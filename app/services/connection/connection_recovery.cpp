@@ -29,7 +29,6 @@ Task<void> ConnectionController::recoverFromCoreExit(std::string lastErrorLine) 
     }
     if (!alive) co_return;
   }
-  detach(_syncTrayState());
 
   bool restarted = false;
   try {
@@ -57,7 +56,6 @@ Task<void> ConnectionController::recoverFromCoreExit(std::string lastErrorLine) 
       appLogger.warning(std::string("[Home] pointing the desktop proxy at the core failed: ") + e.what());
     }
   }
-  detach(_syncTrayState());
   notice_.emit(tr("home.core_restarted"));
 }
 

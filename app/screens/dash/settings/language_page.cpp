@@ -10,7 +10,7 @@
 
 namespace app {
 
-LanguagePage::LanguagePage() : SubPageFrame(tr("settings.language")) {
+LanguagePage::LanguagePage(TrayService& tray) : SubPageFrame(tr("settings.language")), tray_(tray) {
   const ColorScheme& scheme = Theme::instance().scheme();
   const Locale current = Localization::instance().locale();
   list_.set_margin_start(20);
@@ -46,7 +46,7 @@ void LanguagePage::choose(const Locale& locale) {
   if (!(locale == Localization::instance().locale())) {
     // Every screen listens for the change and re-translates itself.
     Localization::instance().setLocale(locale);
-    detach(TrayService::init());
+    detach(tray_.refresh());
   }
   close();
 }

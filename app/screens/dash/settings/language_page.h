@@ -12,9 +12,12 @@
 
 namespace app {
 
+class TrayService;
+
 class LanguagePage : public SubPageFrame {
  public:
-  LanguagePage();
+  // The tray's menu texts are refreshed after a change, like every screen.
+  explicit LanguagePage(TrayService& tray);
 
   // The card of each supported locale, in the list's order.
   const std::vector<Pressable*>& cards() const { return cards_; }
@@ -22,6 +25,7 @@ class LanguagePage : public SubPageFrame {
  private:
   void choose(const Locale& locale);
 
+  TrayService& tray_;
   Gtk::ScrolledWindow scroller_;
   Gtk::Box list_{Gtk::ORIENTATION_VERTICAL, 8};
   std::vector<Pressable*> cards_;

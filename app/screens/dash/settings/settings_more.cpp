@@ -107,7 +107,7 @@ void SettingsPage::openTrafficLog() {
 }
 
 void SettingsPage::openLanguagePage() {
-  Shell::of(*this).navigator().push(std::make_unique<LanguagePage>());
+  Shell::of(*this).navigator().push(std::make_unique<LanguagePage>(services_.tray()));
 }
 
 }  // namespace app

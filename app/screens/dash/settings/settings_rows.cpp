@@ -1,7 +1,7 @@
 #include "app/screens/dash/settings/settings_rows.h"
 
 #include "app/config/config.h"
-#include "app/services/crisp_helper.h"
+#include "app/screens/dash/settings/chat/crisp_helper.h"
 
 namespace app {
 
