@@ -29,7 +29,7 @@ struct InviteData {
   // Statistic `index` as a whole number; 0 beyond the list, for a text that
   // is no number and for any other kind of value.
   std::int64_t _statInt(std::size_t index) const;
-  std::string invitedUsers() const;  // statistic 0 as written
+  std::string invitedUsers() const;    // statistic 0 as written
   std::string commissionRate() const;  // statistic 3 with "%"
   std::int64_t totalCommission() const { return _statInt(1); }
   std::int64_t confirmingCommission() const { return _statInt(2); }

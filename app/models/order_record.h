@@ -43,7 +43,7 @@ struct OrderStatusLook {
   const char* labelKey;
   OrderTone chipTone;
   OrderTone bannerTone;
-  const char* icon;      // Material Icons ligature
+  const char* icon;  // Material Icons ligature
 };
 OrderStatusLook orderStatusLook(std::int64_t status);
 

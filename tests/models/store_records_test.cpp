@@ -17,8 +17,12 @@ using nlohmann::json;
 
 TEST(OrderRecordTest, ReadsTheFieldsTheOrderScreensShow) {
   const OrderRecord order = OrderRecord::fromJson(
-      {{"trade_no", "2024120114300100000001"}, {"status", 0}, {"total_amount", "1500"},
-       {"created_at", 1700000000}, {"period", "year_price"}, {"discount_amount", 14985.9},
+      {{"trade_no", "2024120114300100000001"},
+       {"status", 0},
+       {"total_amount", "1500"},
+       {"created_at", 1700000000},
+       {"period", "year_price"},
+       {"discount_amount", 14985.9},
        {"plan", {{"name", "旗舰套餐"}, {"transfer_enable", 500}, {"year_price", 99900}}}});
   EXPECT_EQ(order.tradeNo, "2024120114300100000001");
   EXPECT_TRUE(order.pending());
@@ -53,9 +57,12 @@ INSTANTIATE_TEST_SUITE_P(Kinds, OrderStatusTest,
                                            StatusCase{json::array(), -1, false}));
 
 TEST(OrderRecordTest, AbsurdOrWrongAmountsCountAsAbsent) {
-  const OrderRecord order = OrderRecord::fromJson(
-      {{"total_amount", 1e300}, {"balance_amount", true}, {"bounus", "lots"},
-       {"created_at", -5}, {"plan", {{"month_price", "abc"}}}, {"period", "month_price"}});
+  const OrderRecord order = OrderRecord::fromJson({{"total_amount", 1e300},
+                                                   {"balance_amount", true},
+                                                   {"bounus", "lots"},
+                                                   {"created_at", -5},
+                                                   {"plan", {{"month_price", "abc"}}},
+                                                   {"period", "month_price"}});
   EXPECT_EQ(order.totalAmount, 0);
   EXPECT_EQ(order.balanceAmount, 0);
   EXPECT_EQ(order.bounus, 0);
@@ -103,15 +110,17 @@ INSTANTIATE_TEST_SUITE_P(
     Fields, TransferAmountTest,
     ::testing::Values(TransferCase{"5", 499, std::nullopt}, TransferCase{"4", 499, 400},
                       TransferCase{" 128 ", 12800, 12800}, TransferCase{"0", 12800, std::nullopt},
-                      TransferCase{"-1", 12800, std::nullopt}, TransferCase{"1.5", 12800, std::nullopt},
+                      TransferCase{"-1", 12800, std::nullopt},
+                      TransferCase{"1.5", 12800, std::nullopt},
                       TransferCase{"", 12800, std::nullopt},
                       TransferCase{"92233720368547758", INT64_MAX, 9223372036854775800},
                       TransferCase{"92233720368547759", INT64_MAX, std::nullopt}));
 
 TEST(InviteDataTest, WithdrawalIsClosedOnlyByTheIntegerOne) {
   const auto config = [](json value) {
-    return app::InviteData::fromJson(json::object(), json::array(),
-                                     {{"withdraw_close", value}, {"withdraw_methods", {"USDT", 7}}});
+    return app::InviteData::fromJson(
+        json::object(), json::array(),
+        {{"withdraw_close", value}, {"withdraw_methods", {"USDT", 7}}});
   };
   EXPECT_TRUE(config(1).withdrawClosed());
   EXPECT_FALSE(config(0).withdrawClosed());

@@ -11,8 +11,8 @@
 
 namespace app {
 
-Task<void> placeOrder(SellingSheet sheet, std::function<Task<std::string>()> save,
-                      bool logMethods, std::string failureKey, std::string logPrefix) {
+Task<void> placeOrder(SellingSheet sheet, std::function<Task<std::string>()> save, bool logMethods,
+                      std::string failureKey, std::string logPrefix) {
   const Lifetime::Guard alive = sheet.lifetime.guard();
   OrderPayment& state = sheet.payment;
   state.submitting = true;

@@ -30,8 +30,8 @@ struct SellingSheet {
 // Creates the order with `save` and moves the sheet to its order step, the
 // first method selected. A failure is shown as a toast (`failureKey` when
 // the panel says nothing) and logged after `logPrefix`.
-Task<void> placeOrder(SellingSheet sheet, std::function<Task<std::string>()> save,
-                      bool logMethods, std::string failureKey, std::string logPrefix);
+Task<void> placeOrder(SellingSheet sheet, std::function<Task<std::string>()> save, bool logMethods,
+                      std::string failureKey, std::string logPrefix);
 
 // Pays the sheet's order with the selected method, then closes the sheet:
 // a payment address opens in the browser, any other answer counts as paid.

@@ -99,7 +99,8 @@ class InviteFigureTest : public InvitePageTest, public ::testing::WithParamInter
 
 TEST_P(InviteFigureTest, ReadsThePositionalStatisticsAndSkipsEmptyCodes) {
   const FigureCase& c = GetParam();
-  panel.options().cannedAnswers["user/invite/fetch"] = {{"data", {{"stat", c.stat}, {"codes", c.codes}}}};
+  panel.options().cannedAnswers["user/invite/fetch"] = {
+      {"data", {{"stat", c.stat}, {"codes", c.codes}}}};
   openPage();
   for (const std::string& text : c.shown) EXPECT_TRUE(shows(text)) << text;
   for (const std::string& text : c.notShown) EXPECT_FALSE(shows(text)) << text;
@@ -109,16 +110,27 @@ TEST_P(InviteFigureTest, ReadsThePositionalStatisticsAndSkipsEmptyCodes) {
 INSTANTIATE_TEST_SUITE_P(
     Panels, InviteFigureTest,
     ::testing::Values(
-        FigureCase{"ThreeEntries", json{3, 1000, 200}, json::array(),
-                   {"3", "¥10.00", "¥2.00", "0%", "¥0.00"}, {}, true},
-        FigureCase{"BalanceAsText", json{0, 0, 0, 15, "1500"}, json::array(), {"¥15.00", "15%"}, {},
+        FigureCase{"ThreeEntries",
+                   json{3, 1000, 200},
+                   json::array(),
+                   {"3", "¥10.00", "¥2.00", "0%", "¥0.00"},
+                   {},
                    true},
+        FigureCase{
+            "BalanceAsText", json{0, 0, 0, 15, "1500"}, json::array(), {"¥15.00", "15%"}, {}, true},
         FigureCase{"NothingAtAll", json::array(), json::array(), {"0", "0%", "¥0.00"}, {}, true},
-        FigureCase{"AbsurdValues", json{"many", "lots", true, 10, 1e30}, json::array(),
-                   {"many", "10%", "¥0.00"}, {}, true},
-        FigureCase{"NullCodeSkipped", json{1, 0, 0, 10, 0},
-                   json::array({json{{"code", nullptr}}, "PLAIN1", "null", ""}), {"PLAIN1"},
-                   {"null"}, false}),
+        FigureCase{"AbsurdValues",
+                   json{"many", "lots", true, 10, 1e30},
+                   json::array(),
+                   {"many", "10%", "¥0.00"},
+                   {},
+                   true},
+        FigureCase{"NullCodeSkipped",
+                   json{1, 0, 0, 10, 0},
+                   json::array({json{{"code", nullptr}}, "PLAIN1", "null", ""}),
+                   {"PLAIN1"},
+                   {"null"},
+                   false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(InvitePageTest, ATransferAboveTheBalanceIsRefusedBeforeAnyRequest) {

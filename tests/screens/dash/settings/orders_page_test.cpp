@@ -62,16 +62,23 @@ class OrdersPageTest : public ScreenHarness {
   }
   bool shows(const std::string& text) { return timesShown(text) > 0; }
   std::size_t methodRowsShown() {
-    return testing_support::findWidgets(*topScreen(), [](Gtk::Widget& w) {
-             return dynamic_cast<app::PaymentMethodRow*>(&w) && w.get_mapped();
-           }).size();
+    return testing_support::findWidgets(*topScreen(),
+                                        [](Gtk::Widget& w) {
+                                          return dynamic_cast<app::PaymentMethodRow*>(&w) &&
+                                                 w.get_mapped();
+                                        })
+        .size();
   }
   // A pending order of the given total the panel answers for any number.
   void answerPendingOrder(std::int64_t total) {
     panel.options().cannedAnswers["user/order/detail"] = {
         {"data",
-         {{"trade_no", "T1"}, {"status", 0}, {"total_amount", total}, {"period", "month_price"},
-          {"created_at", 1700000000}, {"plan", {{"name", "基础套餐"}, {"month_price", total}}}}}};
+         {{"trade_no", "T1"},
+          {"status", 0},
+          {"total_amount", total},
+          {"period", "month_price"},
+          {"created_at", 1700000000},
+          {"plan", {{"name", "基础套餐"}, {"month_price", total}}}}}};
   }
   // The pay and cancel buttons end the page, below the window's edge when
   // there are methods: scrolled into view as a user would.
@@ -84,7 +91,8 @@ class OrdersPageTest : public ScreenHarness {
   void pay(OrderDetailPage& page) {
     scrollToEnd(page);
     clickNamed(tr("orders.pay_order"));
-    ASSERT_TRUE(pumpUntil([&] { return !page.paying() && requestsTo("user/order/checkout") == 1; }));
+    ASSERT_TRUE(
+        pumpUntil([&] { return !page.paying() && requestsTo("user/order/checkout") == 1; }));
     pumpFor(50ms);
   }
 
@@ -188,8 +196,9 @@ TEST_F(OrdersPageTest, AZeroTotalShowsNoMethodsAndStillPaysWithTheFirst) {
   EXPECT_TRUE(shows(tr("purchase.total") + "：¥0.00"));
   ASSERT_FALSE(page.methods().empty());
   pay(page);
-  const auto& checkout = *std::find_if(panel.received().begin(), panel.received().end(),
-                                       [](const auto& r) { return r.path == "user/order/checkout"; });
+  const auto& checkout =
+      *std::find_if(panel.received().begin(), panel.received().end(),
+                    [](const auto& r) { return r.path == "user/order/checkout"; });
   EXPECT_EQ(json::parse(checkout.body).at("method"), page.methods().front().id);
 }
 

@@ -51,14 +51,16 @@ class WalletSheetsTest : public ScreenHarness {
 
   // --- the deposit sheet
   app::DepositSheet& openDeposit() {
-    shown_.emplace(app::showDepositSheet(*topScreen(), services().panel().client(),
-                                         [this] { ++doneCalls; }));
+    shown_.emplace(
+        app::showDepositSheet(*topScreen(), services().panel().client(), [this] { ++doneCalls; }));
     advance(300ms);
     auto* sheet = findIn<app::DepositSheet>(shell().view());
     if (sheet == nullptr) throw std::runtime_error("the deposit sheet never came up");
     return *sheet;
   }
-  Gtk::Entry& amountField(app::DepositSheet& sheet) { return sheet.amountStep().amountInput().entry(); }
+  Gtk::Entry& amountField(app::DepositSheet& sheet) {
+    return sheet.amountStep().amountInput().entry();
+  }
   // Text typed at the end of the field, as the keyboard inserts it.
   void type(Gtk::Entry& field, const std::string& text) {
     int position = field.get_text_length();
@@ -78,14 +80,16 @@ class WalletSheetsTest : public ScreenHarness {
   }
   void submitDeposit(app::DepositSheet& sheet) {
     click(submitButton(sheet));
-    ASSERT_TRUE(pumpUntil([&] { return requestsTo("user/order/getPaymentMethod") == 1 && !sheet.state().submitting; }));
+    ASSERT_TRUE(pumpUntil([&] {
+      return requestsTo("user/order/getPaymentMethod") == 1 && !sheet.state().submitting;
+    }));
     pumpFor(400ms);
   }
 
   // --- the gift-card sheet
   app::RedeemSheet& openRedeem(GiftCardDialect dialect) {
-    shown_.emplace(app::showRedeemSheet(*topScreen(), services().panel().client(),
-                                        [this] { ++doneCalls; }, dialect));
+    shown_.emplace(app::showRedeemSheet(
+        *topScreen(), services().panel().client(), [this] { ++doneCalls; }, dialect));
     advance(300ms);
     auto* sheet = findIn<app::RedeemSheet>(shell().view());
     if (sheet == nullptr) throw std::runtime_error("the gift-card sheet never came up");
@@ -184,12 +188,14 @@ struct RedeemCase {
   bool succeeds;
 };
 
-class RedeemAnswerTest : public WalletSheetsTest, public ::testing::WithParamInterface<RedeemCase> {};
+class RedeemAnswerTest : public WalletSheetsTest,
+                         public ::testing::WithParamInterface<RedeemCase> {};
 
 TEST_P(RedeemAnswerTest, TellsWhatTheCardGaveOrWhyItWasRefused) {
   const RedeemCase& c = GetParam();
   const bool xboard = c.dialect == GiftCardDialect::XBoard;
-  panel.options().kind = xboard ? demo_panel::PanelKind::XBoard : demo_panel::PanelKind::XiaoV2Board;
+  panel.options().kind =
+      xboard ? demo_panel::PanelKind::XBoard : demo_panel::PanelKind::XiaoV2Board;
   const std::string path = xboard ? "user/gift-card/redeem" : "user/redeemgiftcard";
   if (c.answer) panel.options().cannedAnswers[path] = {{"data", *c.answer}};
   app::RedeemSheet& sheet = openRedeem(c.dialect);
@@ -205,7 +211,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RedeemCase{"XiaoBalanceWhole", GiftCardDialect::Xiao, "DEMO-GIFT-BALANCE", std::nullopt,
                    [] { return tr("redeem.success_balance", "5"); }, true},
-        RedeemCase{"XiaoBalanceWithFen", GiftCardDialect::Xiao, "ANY", json{{"type", 1}, {"value", 550}},
+        RedeemCase{"XiaoBalanceWithFen", GiftCardDialect::Xiao, "ANY",
+                   json{{"type", 1}, {"value", 550}},
                    [] { return tr("redeem.success_balance", "5.50"); }, true},
         RedeemCase{"XiaoPlan", GiftCardDialect::Xiao, "DEMO-GIFT-PLAN", std::nullopt,
                    [] { return tr("redeem.success_plan", "90"); }, true},

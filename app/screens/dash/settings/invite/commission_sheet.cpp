@@ -106,7 +106,8 @@ void CommissionSheet::submit() {
     AppToast::error(*this, tr("invite.withdraw_amount"));
     return;
   }
-  detach(_send("user/ticket/withdraw", {{"withdraw_account", account}, {"withdraw_method", *method_}},
+  detach(_send("user/ticket/withdraw",
+               {{"withdraw_account", account}, {"withdraw_method", *method_}},
                "common.submit_failed"));
 }
 
@@ -130,8 +131,8 @@ Task<void> CommissionSheet::_send(std::string path, nlohmann::json body, std::st
 
 Task<bool> showCommissionSheet(Gtk::Widget& context, CommissionSheet::Kind kind, HttpClient panel,
                                std::int64_t balanceFen, std::vector<std::string> methods) {
-  SheetBuilder build = [kind, panel = std::move(panel), balanceFen,
-                        methods = std::move(methods)](SheetHandle& handle) -> std::unique_ptr<Gtk::Widget> {
+  SheetBuilder build = [kind, panel = std::move(panel), balanceFen, methods = std::move(methods)](
+                           SheetHandle& handle) -> std::unique_ptr<Gtk::Widget> {
     auto* sheet = Gtk::make_managed<CommissionSheet>(kind, panel, balanceFen, methods, handle);
     sheet->show();
     return std::make_unique<BottomSheetWrapper>(std::vector<Gtk::Widget*>{sheet}, true);

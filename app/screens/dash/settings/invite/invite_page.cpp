@@ -11,11 +11,11 @@
 #include "app/models/order_record.h"
 #include "app/platform/clipboard.h"
 #include "app/platform/localization.h"
+#include "app/runtime/when_all.h"
 #include "app/screens/dash/purchase/buy_sheet_rows.h"
 #include "app/screens/dash/settings/store/order_look.h"
 #include "app/screens/text_style.h"
 #include "app/services/app_services.h"
-#include "app/runtime/when_all.h"
 #include "app/services/request.h"
 
 namespace app {

@@ -11,9 +11,9 @@
 #include "app/platform/clipboard.h"
 #include "app/platform/format_error.h"
 #include "app/platform/localization.h"
+#include "app/screens/dash/purchase/buy_sheet_rows.h"
 #include "app/screens/dash/purchase/open_url.h"
 #include "app/screens/dash/purchase/order_requests.h"
-#include "app/screens/dash/purchase/buy_sheet_rows.h"
 #include "app/screens/dash/settings/store/order_look.h"
 #include "app/screens/text_style.h"
 #include "app/services/app_services.h"
@@ -132,8 +132,9 @@ void OrderDetailPage::showOrder() {
   page.pack_start(sectionLabel(tr("purchase.plan_info")), Gtk::PACK_SHRINK);
   auto& product = *Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   const std::string depositTitle = tr("deposit.title");
-  product.pack_start(infoRow(tr("purchase.plan_info"), order.deposit() ? depositTitle : order.planName),
-                     Gtk::PACK_SHRINK);
+  product.pack_start(
+      infoRow(tr("purchase.plan_info"), order.deposit() ? depositTitle : order.planName),
+      Gtk::PACK_SHRINK);
   product.pack_start(infoRow(tr("purchase.billing_period"),
                              order.deposit() ? depositTitle : periodLabel(order.period)),
                      Gtk::PACK_SHRINK);
@@ -163,8 +164,9 @@ void OrderDetailPage::showOrder() {
   } else {
     if (order.planPrice) add(tr("purchase.plan_amount"), *order.planPrice);
     if (order.discountAmount > 0) {
-      info.pack_start(infoRow(tr("purchase.discount"), "-" + formatPriceTwoDecimals(order.discountAmount)),
-                      Gtk::PACK_SHRINK);
+      info.pack_start(
+          infoRow(tr("purchase.discount"), "-" + formatPriceTwoDecimals(order.discountAmount)),
+          Gtk::PACK_SHRINK);
     }
   }
   if (order.balanceAmount > 0) add(tr("purchase.balance_deduct"), order.balanceAmount);
@@ -185,7 +187,8 @@ void OrderDetailPage::showPaymentSection(const OrderRecord& order) {
     for (const PaymentData& method : methods_) {
       const std::int64_t id = method.id;
       const std::int64_t fee = order.totalAmount > 0 ? method.totalFee(order.totalAmount) : 0;
-      auto* row = Gtk::make_managed<PaymentMethodRow>(method, fee, [this, id] { selectMethod(id); });
+      auto* row =
+          Gtk::make_managed<PaymentMethodRow>(method, fee, [this, id] { selectMethod(id); });
       list.pack_start(*row, Gtk::PACK_SHRINK);
       methodRows_.push_back(row);
     }

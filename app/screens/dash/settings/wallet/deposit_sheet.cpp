@@ -33,8 +33,8 @@ DepositAmountStep::DepositAmountStep(const DepositState& state,
 
   pack_start(sectionLabel(tr("deposit.amount_label")), Gtk::PACK_SHRINK);
   for (const std::int64_t yuan : DepositState::kPresets) {
-    chipList_.push_back(
-        Gtk::make_managed<TextTile>(formatPriceCny(yuan * 100), [this, yuan] { pickPreset(yuan); }));
+    chipList_.push_back(Gtk::make_managed<TextTile>(formatPriceCny(yuan * 100),
+                                                    [this, yuan] { pickPreset(yuan); }));
   }
   fillChipGrid(chips_, {chipList_.begin(), chipList_.end()});
   pack_start(chips_, Gtk::PACK_SHRINK);
@@ -46,7 +46,8 @@ DepositAmountStep::DepositAmountStep(const DepositState& state,
   // Digits only: anything else typed or pasted is dropped before it lands.
   entry.signal_insert_text().connect(
       [&entry](const Glib::ustring& text, int*) {
-        if (!std::all_of(text.begin(), text.end(), [](gunichar c) { return c >= '0' && c <= '9'; })) {
+        if (!std::all_of(text.begin(), text.end(),
+                         [](gunichar c) { return c >= '0' && c <= '9'; })) {
           g_signal_stop_emission_by_name(entry.gobj(), "insert-text");
         }
       },
@@ -105,9 +106,9 @@ void DepositSheet::depositCosts(const OrderPayment& state, Gtk::Box& rows) {
   const std::int64_t bonus = state.order ? state.order->bounus.value_or(0) : 0;
   if (bonus > 0) {
     rows.pack_start(costRow(tr("deposit.bonus_amount"), bonus, CostLine::Bonus), Gtk::PACK_SHRINK);
-    rows.pack_start(costRow(tr("deposit.actual_received"), state.order->getAmount.value_or(0),
-                            CostLine::Total),
-                    Gtk::PACK_SHRINK);
+    rows.pack_start(
+        costRow(tr("deposit.actual_received"), state.order->getAmount.value_or(0), CostLine::Total),
+        Gtk::PACK_SHRINK);
   }
 }
 
@@ -132,8 +133,8 @@ void DepositSheet::pay() {
 }
 
 Task<void> showDepositSheet(Gtk::Widget& context, HttpClient panel, std::function<void()> onDone) {
-  SheetBuilder build = [panel = std::move(panel),
-                        onDone = std::move(onDone)](SheetHandle& handle) -> std::unique_ptr<Gtk::Widget> {
+  SheetBuilder build = [panel = std::move(panel), onDone = std::move(onDone)](
+                           SheetHandle& handle) -> std::unique_ptr<Gtk::Widget> {
     return std::make_unique<DepositSheet>(panel, onDone, handle);
   };
   Task<std::any> shown = Shell::of(context).sheets().show(std::move(build));

@@ -34,7 +34,7 @@ std::string refusalText(const std::exception& error) {
 
 GiftCardDialect buildGiftCardDialect() {
   return config("backend_type").value_or("") == "XBoard" ? GiftCardDialect::XBoard
-                                                          : GiftCardDialect::Xiao;
+                                                         : GiftCardDialect::Xiao;
 }
 
 RedeemSheet::RedeemSheet(HttpClient panel, GiftCardDialect dialect, std::function<void()> onDone,
