@@ -19,25 +19,7 @@ fi
 # shellcheck source-path=SCRIPTDIR source=lib/bundle_session.sh
 . "$here/lib/bundle_session.sh"
 
-# A sanitizer build: GTK's caches at exit are not leaks worth failing on.
-case ":${ASAN_OPTIONS:-}:" in
-  *:detect_leaks=*) ;;
-  *) export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" ;;
-esac
-
-new_profile
-trap stop_all EXIT
-start_panel "$panel_program"
-start_app "$bundle"
-if ! GTK_MODULES=gail:atk-bridge /usr/bin/python3 "$here/sign_in_e2e.py" \
-     --app-pid "$app_pid" --bundle "$bundle" --support-dir "$support_dir"; then
-  show_logs
-  exit 1
-fi
-if ! stop_app; then
-  show_logs
-  exit 1
-fi
+drive_bundle "$here/sign_in_e2e.py" "$bundle" "$panel_program"
 mode=$(gsettings get org.gnome.system.proxy mode)
 if [ "$mode" != "'none'" ]; then
   echo "the desktop proxy is still $mode after the app exited" >&2
