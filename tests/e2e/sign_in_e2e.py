@@ -18,7 +18,7 @@ from e2e_support.accessible_app import AccessibleApp, click  # noqa: E402
 from e2e_support.core_process import core_pids, mixed_inbound_port  # noqa: E402
 from e2e_support.home_tab import NodeCard  # noqa: E402
 from e2e_support.sign_in_screen import sign_in_as_demo  # noqa: E402
-from e2e_support.system_proxy import proxy_state  # noqa: E402
+from e2e_support.system_proxy import press_system_proxy, proxy_state  # noqa: E402
 from e2e_support.translations import Translations  # noqa: E402
 from e2e_support.waiting import wait_until  # noqa: E402
 from e2e_support.x_window import XWindow  # noqa: E402
@@ -66,20 +66,6 @@ def check_dashboard(app, tr):
     print("dashboard: the three tabs show")
 
 
-def press_system_proxy(app, tr, wanted, what):
-    """Presses the system-proxy tile and waits until the desktop's proxy
-    settings satisfy `wanted` (mode, http host, http port)."""
-    tile = app.wait_for("push button", STEP_SECONDS, name=tr("home.system_proxy"))
-    click(tile)
-
-    def settled():
-        state = proxy_state()
-        return state if wanted(state) else None
-
-    state = wait_until(settled, STEP_SECONDS, what)
-    print(f"system proxy: mode {state[0]}, http {state[1]}:{state[2]}")
-
-
 def close_window(pid, support_dir, core_pid, port):
     window = wait_until(lambda: XWindow.of_process(pid), STEP_SECONDS, "the app's window")
     window.request_close()
@@ -113,11 +99,14 @@ def main(args):
     core.join()
     assert core.port is not None, "the core never answered on a mixed inbound"
     proxy_on = ("'manual'", "'127.0.0.1'", str(core.port))
-    press_system_proxy(app, tr, lambda s: s == proxy_on, f"the desktop proxy set to {proxy_on}")
-    press_system_proxy(app, tr, lambda s: s == users, f"the user's own proxy settings {users} back")
+    press_system_proxy(app, tr, lambda s: s == proxy_on, f"the desktop proxy set to {proxy_on}",
+                       STEP_SECONDS)
+    press_system_proxy(app, tr, lambda s: s == users, f"the user's own proxy settings {users} back",
+                       STEP_SECONDS)
     # On again: hiding the window must leave it on; ending the app (the
     # runner's SIGTERM) must clear it.
-    press_system_proxy(app, tr, lambda s: s == proxy_on, f"the desktop proxy set to {proxy_on}")
+    press_system_proxy(app, tr, lambda s: s == proxy_on, f"the desktop proxy set to {proxy_on}",
+                       STEP_SECONDS)
 
     close_window(args.app_pid, args.support_dir, core.pid, core.port)
     assert proxy_state() == proxy_on, f"closing the window changed the proxy: {proxy_state()}"

@@ -15,19 +15,6 @@ panel_program=${2:?usage: $0 BUNDLE_DIR DEMO_PANEL_PROGRAM}
 # shellcheck source-path=SCRIPTDIR source=lib/bundle_session.sh
 . "$here/lib/bundle_session.sh"
 require_session
-
-new_profile
-trap stop_all EXIT
-start_panel "$panel_program"
-start_app "$bundle"
-if ! GTK_MODULES=gail:atk-bridge /usr/bin/python3 "$here/sign_in_e2e.py" \
-     --app-pid "$app_pid" --bundle "$bundle" --support-dir "$support_dir"; then
-  show_logs
-  exit 1
-fi
-if ! stop_app; then
-  show_logs
-  exit 1
-fi
+drive_bundle "$here/sign_in_e2e.py" "$bundle" "$panel_program"
 proxy_cleared
 echo "e2e_sign_in: the app exited cleanly, cleared the desktop proxy and stopped its core"

@@ -173,3 +173,29 @@ show_logs() {
   echo "--- demo panel (last 20 lines) ---" >&2
   tail -n 20 "$profile/panel.log" >&2 || true
 }
+
+# drive_bundle SCRIPT BUNDLE_DIR PANEL_PROGRAM: the whole run of one driving
+# script: a fresh profile, the panel, the app, the Python SCRIPT through
+# AT-SPI, then the app ended as the desktop ends it. Fails (with the logs
+# shown) when a step does; the caller's checks of the desktop follow.
+drive_bundle() {
+  local script=$1 bundle=$2 panel_program=$3
+  # A sanitizer build: GTK's caches at exit are not leaks worth failing on.
+  case ":${ASAN_OPTIONS:-}:" in
+    *:detect_leaks=*) ;;
+    *) export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" ;;
+  esac
+  new_profile
+  trap stop_all EXIT
+  start_panel "$panel_program"
+  start_app "$bundle"
+  if ! GTK_MODULES=gail:atk-bridge /usr/bin/python3 "$script" \
+       --app-pid "$app_pid" --bundle "$bundle" --support-dir "$support_dir"; then
+    show_logs
+    return 1
+  fi
+  if ! stop_app; then
+    show_logs
+    return 1
+  fi
+}

@@ -20,6 +20,8 @@ Gtk::Widget* logoutContent(SheetHandle& handle) {
   auto* text = Gtk::make_managed<Gtk::Label>(tr("settings.logout_desc"));
   text->set_line_wrap(true);
   text->set_justify(Gtk::JUSTIFY_CENTER);
+  // A wrapped label asks for its height at this width, so the sheet fits it.
+  text->set_max_width_chars(36);
   text->get_style_context()->add_class("oc-muted");
   setTextStyle(*text, 14);
   auto* confirm = Gtk::make_managed<AppButton>(tr("settings.confirm_logout"), AppButton::Kind::Danger);

@@ -49,7 +49,7 @@ PasswordSheet::PasswordSheet(HttpClient panel, SheetHandle& handle)
   confirm_.set_margin_top(8);
   confirm_.signal_clicked().connect([this] { submit(); });
   pack_start(confirm_, Gtk::PACK_SHRINK);
-  show_all_children();
+  show_all();
 }
 
 PasswordSheet::~PasswordSheet() {

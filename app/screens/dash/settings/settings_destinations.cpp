@@ -5,7 +5,13 @@
 #include "app/components/shell/navigator.h"
 #include "app/components/shell/shell.h"
 #include "app/platform/localization.h"
+#include "app/runtime/task.h"
+#include "app/screens/dash/settings/invite/invite_page.h"
+#include "app/screens/dash/settings/orders/orders_page.h"
 #include "app/screens/dash/settings/sub_page_frame.h"
+#include "app/screens/dash/settings/wallet/deposit_sheet.h"
+#include "app/screens/dash/settings/wallet/redeem_sheet.h"
+#include "app/services/app_services.h"
 
 namespace app {
 
@@ -18,24 +24,26 @@ void openTitledPage(Gtk::Widget& from, const char* titleKey) {
 
 }  // namespace
 
-void SettingsDestinations::openOrders(Gtk::Widget& from, AppServices&) {
-  openTitledPage(from, "settings.my_orders");
+void SettingsDestinations::openOrders(Gtk::Widget& from, AppServices& services) {
+  Shell::of(from).navigator().push(std::make_unique<OrdersPage>(services));
 }
 
 void SettingsDestinations::openTickets(Gtk::Widget& from, AppServices&) {
   openTitledPage(from, "settings.my_tickets");
 }
 
-void SettingsDestinations::openInvite(Gtk::Widget& from, AppServices&) {
-  openTitledPage(from, "settings.invite");
+void SettingsDestinations::openInvite(Gtk::Widget& from, AppServices& services) {
+  Shell::of(from).navigator().push(std::make_unique<InvitePage>(services));
 }
 
-void SettingsDestinations::openDeposit(Gtk::Widget& from, AppServices&, std::function<void()>) {
-  openTitledPage(from, "deposit.action");
+void SettingsDestinations::openDeposit(Gtk::Widget& from, AppServices& services,
+                                       std::function<void()> onDone) {
+  detach(showDepositSheet(from, services.panel().client(), std::move(onDone)));
 }
 
-void SettingsDestinations::openRedeem(Gtk::Widget& from, AppServices&, std::function<void()>) {
-  openTitledPage(from, "redeem.title");
+void SettingsDestinations::openRedeem(Gtk::Widget& from, AppServices& services,
+                                      std::function<void()> onDone) {
+  detach(showRedeemSheet(from, services.panel().client(), std::move(onDone)));
 }
 
 void SettingsDestinations::openLiveChat(Gtk::Widget& from, AppServices&,

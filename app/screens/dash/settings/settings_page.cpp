@@ -143,6 +143,8 @@ void SettingsPage::rebuild() {
   versionTap->set_margin_bottom(8);
   content.pack_start(*versionTap, Gtk::PACK_SHRINK);
   content.show_all();
+  // One page holds everything: no "no more" line under the version.
+  list_.setHasMore(true);
 
   showAccount();
   showMode();
@@ -285,9 +287,7 @@ Gtk::Widget* SettingsPage::logoutCard() {
   auto* label = Gtk::make_managed<Gtk::Label>(tr("auth.logout"));
   label->get_style_context()->add_class("oc-error-text");
   setTextStyle(*label, 15, Pango::WEIGHT_SEMIBOLD);
-  label->set_margin_top(14);
-  label->set_margin_bottom(14);
-  auto* card = Gtk::make_managed<AppCard>(*label, 0);
+  auto* card = Gtk::make_managed<AppCard>(*label, 14);
   auto* tap = Gtk::make_managed<Pressable>(*card, [this] { detach(_confirmLogout()); });
   tap->setAccessibleName(tr("auth.logout"));
   tap->set_margin_top(24);
@@ -299,6 +299,8 @@ void SettingsPage::showAccount() {
   if (balanceTile_) balanceTile_->setValue(loading_ ? tr("common.loading") : balanceText(balance_));
   if (reloadHint_) reloadHint_->set_visible(!loading_ && (!email_ || !balance_));
   if (renewal_) renewal_->update(autoRenewal_, autoRenewalBusy_);
+  // Set again after each load: a show_all() of the dashboard brings the line back.
+  list_.setHasMore(true);
 }
 
 void SettingsPage::showMode() {

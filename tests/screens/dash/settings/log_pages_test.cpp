@@ -132,7 +132,9 @@ INSTANTIATE_TEST_SUITE_P(
         TrafficCase{"EmptyList", json::array(), {"traffic.no_records"}}),
     [](const auto& info) { return info.param.name; });
 
-TEST_F(ScreenHarness, TrafficLogFailureOffersARetry) {
+class TrafficLogFailureTest : public ScreenHarness {};
+
+TEST_F(TrafficLogFailureTest, ShowsThePanelsMessageAndARetry) {
   signInDemoAccount();
   panel.options().faults["user/stat/getTrafficLog"] = demo_panel::Fault{.status = 500, .message = "统计不可用"};
   showPage(std::make_unique<app::TrafficLogPage>(services().panel().client()));
