@@ -11,12 +11,9 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 bundle=$(cd "${1:?usage: $0 BUNDLE_DIR DEMO_PANEL_PROGRAM}" && pwd)
 panel_program=${2:?usage: $0 BUNDLE_DIR DEMO_PANEL_PROGRAM}
-if [ -z "${DISPLAY:-}" ] || [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
-  echo "skipped: needs an X display and a D-Bus session (run it under scripts/test)"
-  exit 77
-fi
 # shellcheck source-path=SCRIPTDIR source=lib/bundle_session.sh
 . "$here/lib/bundle_session.sh"
+require_session
 case ":${ASAN_OPTIONS:-}:" in
   *:detect_leaks=*) ;;
   *) export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" ;;
