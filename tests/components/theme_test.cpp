@@ -1,6 +1,9 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "app/components/theme/color_scheme.h"
 #include "app/components/theme/curves.h"
@@ -89,6 +92,34 @@ TEST(ThemeStylesheet, DefinesTheSheetColourOfEachBrightness) {
   EXPECT_NE(dark.find("@define-color oc_sheet rgba(26,26,46,1.000);"), std::string::npos) << dark;
   EXPECT_NE(light.find("@define-color oc_sheet rgba(255,255,255,1.000);"), std::string::npos);
   EXPECT_NE(light.find("@define-color oc_background rgba(242,242,247,1.000);"), std::string::npos);
+}
+
+// GTK drops the rest of a block after a syntax fault, so one missing brace
+// silently unstyles every screen whose classes follow it.
+TEST(ThemeStylesheet, ParsesWithoutAFaultWithEachBrightnessColours) {
+  auto seed = *Color::fromHex("#7154fe");
+  app::Theme::instance().attach(seed);  // registers the stylesheet resource
+  GBytes* bytes = g_resources_lookup_data("/app/pemtra/orvane/style.css",
+                                          G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+  ASSERT_NE(bytes, nullptr);
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+  const std::string sheet(data, size);
+  g_bytes_unref(bytes);
+  for (auto b : {Brightness::Light, Brightness::Dark}) {
+    auto provider = Gtk::CssProvider::create();
+    std::vector<std::string> faults;
+    provider->signal_parsing_error().connect(
+        [&](const Glib::RefPtr<const Gtk::CssSection>& section, const Glib::Error& error) {
+          faults.push_back(std::to_string(section->get_start_line() + 1) + ": " + error.what());
+        });
+    try {
+      provider->load_from_data(app::Theme::colorDefinitions(ColorScheme::fromSeed(seed, b)) + sheet);
+    } catch (const Glib::Error&) {
+      // The faults were reported through the signal.
+    }
+    EXPECT_THAT(faults, ::testing::IsEmpty());
+  }
 }
 
 struct CurveCase {
