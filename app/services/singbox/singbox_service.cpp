@@ -195,9 +195,10 @@ bool SingboxService::isRunning() const {
   return running;
 }
 
-int SingboxService::_findFreePort(int start) {
+int SingboxService::_findFreePort(int start, int taken) {
   for (int offset = 0; offset < kPortSearchSpan; ++offset) {
     const int port = start + offset;
+    if (port == taken) continue;
     GSocket* socket =
         g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, nullptr);
     if (!socket) continue;
@@ -220,7 +221,7 @@ Task<void> SingboxService::connectWithNodes(NodeList nodes, bool tun, bool reuse
   int clash = clashApiPort();
   if (!reuseCurrentPorts) {
     inbound = _findFreePort(kFirstInboundPort);
-    clash = _findFreePort(kDefaultClashApiPort);
+    clash = _findFreePort(kDefaultClashApiPort, inbound);
   }
   state_.inboundPort = inbound;
   state_.clashApiAddress = "127.0.0.1:" + std::to_string(clash);

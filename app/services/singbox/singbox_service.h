@@ -101,7 +101,10 @@ class SingboxService {
   Task<void> _startWithFixedPorts(NodeList nodes, int inbound, int clash);
   // The first port from `start` on (twenty tried) that 127.0.0.1 can listen
   // on; `start` itself when none can.
-  static int _findFreePort(int start);
+  // `taken` (the inbound, when the Clash API port is sought) is passed
+  // over: the two searches overlap once ten ports from 12440 are in use,
+  // and both would otherwise pick the same free port.
+  static int _findFreePort(int start, int taken = 0);
   // Ends cores left running by this or an earlier run of the program, found
   // by their command line.
   Task<void> _killOrphanedDesktopProcesses();

@@ -223,8 +223,10 @@ bool AppliedListPage::holdsBack() {
 }
 
 void AppliedListPage::showBanner() {
+  // The banner is left out of the page's show_all, so its parts are shown
+  // here with it.
+  for (Gtk::Widget* part : banner_.get_children()) part->show_all();
   banner_.set_visible(pending_);
-  if (pending_) banner_.show_all();
   applyButton_.setLoading(applying_);
 }
 
