@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/models/json_read.h"
+#include "app/models/text_case.h"
 #include "app/models/text_trim.h"
 #include "app/platform/base64.h"
 #include "app/platform/command.h"
@@ -14,13 +15,6 @@
 
 namespace app {
 namespace {
-
-std::string lowerCased(const std::string& text) {
-  gchar* lowered = g_utf8_strdown(text.c_str(), static_cast<gssize>(text.size()));
-  std::string result(lowered);
-  g_free(lowered);
-  return result;
-}
 
 std::optional<std::string> iconOf(const nlohmann::json& app) {
   const nlohmann::json* icon = memberOf(app, "icon");

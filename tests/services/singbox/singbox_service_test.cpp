@@ -173,6 +173,17 @@ TEST_F(SingboxServiceTest, FreePortSearchGivesUpAfterTwentyAndReturnsTheStart) {
   EXPECT_EQ(SingboxService::_findFreePort(13440), 13450);
 }
 
+// With ten ports from the Clash API's start in use, its search reaches the
+// inbound's range: the port the inbound was given is not handed out twice.
+TEST_F(SingboxServiceTest, ClashApiPortSearchPassesOverTheInboundPort) {
+  std::vector<std::unique_ptr<PortHolder>> held;
+  for (int port = 13440; port < 13450; ++port) held.push_back(std::make_unique<PortHolder>(port));
+  const int inbound = SingboxService::_findFreePort(13450);
+  const int clash = SingboxService::_findFreePort(13440, inbound);
+  EXPECT_NE(clash, inbound);
+  EXPECT_GE(clash, 13450);
+}
+
 TEST_F(SingboxServiceTest, ConfigurationIsEncryptedOnDiskAndThePlainCopyIsPrivateAndShortLived) {
   runToEnd(service_.connectWithNodes(kNodes, false));
   const std::string plain = inSupport("config.json.tmp");

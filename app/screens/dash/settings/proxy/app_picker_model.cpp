@@ -1,23 +1,12 @@
 #include "app/screens/dash/settings/proxy/app_picker_model.h"
 
-#include <glib.h>
-
 #include <algorithm>
 #include <set>
 
+#include "app/models/text_case.h"
 #include "app/models/text_trim.h"
 
 namespace app {
-namespace {
-
-std::string folded(const std::string& text) {
-  gchar* lowered = g_utf8_strdown(text.c_str(), static_cast<gssize>(text.size()));
-  std::string result(lowered);
-  g_free(lowered);
-  return result;
-}
-
-}  // namespace
 
 AppPickerModel::AppPickerModel(std::vector<std::string> initialValues)
     : initial_(std::move(initialValues)) {
@@ -40,11 +29,11 @@ void AppPickerModel::setFetched(std::vector<PickableEntry> fetched) {
 
 std::vector<PickableEntry> AppPickerModel::filtered(const std::string& search) const {
   if (search.empty()) return entries_;
-  const std::string needle = folded(search);
+  const std::string needle = lowerCased(search);
   std::vector<PickableEntry> shown;
   for (const PickableEntry& entry : entries_) {
-    if (folded(entry.label).find(needle) != std::string::npos ||
-        folded(entry.packageName).find(needle) != std::string::npos) {
+    if (lowerCased(entry.label).find(needle) != std::string::npos ||
+        lowerCased(entry.packageName).find(needle) != std::string::npos) {
       shown.push_back(entry);
     }
   }

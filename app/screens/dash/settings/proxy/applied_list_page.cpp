@@ -1,6 +1,6 @@
 #include "app/screens/dash/settings/proxy/applied_list_page.h"
 
-#include "app/components/kit/app_card.h"
+#include "app/screens/dash/settings/proxy/divided_card.h"
 #include "app/components/kit/pressable.h"
 #include "app/components/kit/tinted_pill.h"
 #include "app/components/shell/app_toast.h"
@@ -144,30 +144,20 @@ AppliedListPage::AppliedListPage(AppServices& services, std::string prefix, std:
 
 void AppliedListPage::showRows(std::vector<Row> rows) {
   loading_ = false;
-  if (card_) listColumn_.remove(*card_);
+  if (card_ != nullptr) listColumn_.remove(*card_);  // a managed card goes with it
   listColumn_.remove(hint_);
-  card_.reset();
+  card_ = nullptr;
   if (rows.empty()) {
     faces_.set_visible_child("empty");
     return;
   }
-  auto* column = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
+  std::vector<Gtk::Widget*> lines;
   for (std::size_t index = 0; index < rows.size(); ++index) {
-    if (index > 0) {
-      auto* divider = Gtk::manage(new Gtk::Box());
-      divider->get_style_context()->add_class("oc-divider");
-      divider->set_size_request(-1, 1);
-      divider->set_margin_start(50);
-      column->pack_start(*divider, Gtk::PACK_SHRINK);
-    }
-    column->pack_start(rowWidget(
-                           rows[index], [this, index] { onOpen(index); },
-                           [this, index](bool value) { onToggle(index, value); }),
-                       Gtk::PACK_SHRINK);
+    lines.push_back(&rowWidget(
+        rows[index], [this, index] { onOpen(index); },
+        [this, index](bool value) { onToggle(index, value); }));
   }
-  card_ = std::make_unique<AppCard>(*column, 0);
-  card_->set_margin_start(16);
-  card_->set_margin_end(16);
+  card_ = &dividedCard(lines, 50);
   listColumn_.pack_start(*card_, Gtk::PACK_SHRINK);
   listColumn_.pack_start(hint_, Gtk::PACK_SHRINK);
   listColumn_.show_all();
@@ -223,8 +213,10 @@ bool AppliedListPage::holdsBack() {
 }
 
 void AppliedListPage::showBanner() {
+  // The banner is left out of the page's show_all, so its parts are shown
+  // here with it.
+  for (Gtk::Widget* part : banner_.get_children()) part->show_all();
   banner_.set_visible(pending_);
-  if (pending_) banner_.show_all();
   applyButton_.setLoading(applying_);
 }
 

@@ -91,7 +91,7 @@ class AppliedListPage : public ProxyPageFrame {
   Gtk::Label emptyTitle_, emptyHint_;
   AppButton emptyAdd_;
   Gtk::Label hint_;
-  std::unique_ptr<Gtk::Widget> card_;
+  Gtk::Widget* card_ = nullptr;  // managed: owned by the list while shown
 };
 
 }  // namespace app

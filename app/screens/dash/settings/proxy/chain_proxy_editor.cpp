@@ -88,11 +88,15 @@ ChainProxyEditor::ChainProxyEditor(SheetHandle& handle, std::optional<ChainProxy
   pack_start(type_, false, false);
   labelled(serverColumn_, tr("chain.server"), server_);
   labelled(portColumn_, tr("chain.port"), port_);
-  // Three parts of the width for the server, two for the port.
-  serverColumn_.set_size_request(200, -1);
-  portColumn_.set_size_request(133, -1);
+  // Three parts of the sheet's 360 for the server, two for the port; the
+  // entries ask for no width of their own.
+  server_.entry().set_width_chars(1);
+  port_.entry().set_width_chars(1);
+  server_.entry().set_hexpand(true);
+  port_.entry().set_hexpand(true);
+  portColumn_.set_size_request(136, -1);
   addressRow_.pack_start(serverColumn_, Gtk::PACK_EXPAND_WIDGET);
-  addressRow_.pack_start(portColumn_, Gtk::PACK_EXPAND_WIDGET);
+  addressRow_.pack_start(portColumn_, Gtk::PACK_SHRINK);
   pack_start(addressRow_, false, false);
   labelled(*this, tr("chain.username"), username_);
   labelled(*this, tr("chain.password"), password_);

@@ -32,7 +32,7 @@ void ChainProxyPage::rebuild() {
                        .badge = tr(proxy.type == "http" ? "chain.type_http" : "chain.type_socks"),
                        .subtitle = tr("chain.via", detourDisplay(proxy.detour, candidates_)),
                        .enabled = proxy.enabled,
-                       .switchName = proxy.name});
+                       .switchName = proxy.name + " · " + tr("common.enabled")});
   }
   showRows(std::move(rows));
 }

@@ -39,7 +39,9 @@ std::unique_ptr<Gtk::Widget> pickerContent(SheetHandle& handle,
     row->setAccessibleName(candidate);
     children.push_back(row);
   }
-  return std::make_unique<BottomSheetWrapper>(children);
+  auto sheet = std::make_unique<BottomSheetWrapper>(children);
+  sheet->show_all();
+  return sheet;
 }
 
 }  // namespace

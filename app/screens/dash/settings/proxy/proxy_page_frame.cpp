@@ -4,6 +4,9 @@
 #include "app/components/shell/shell.h"
 #include "app/platform/localization.h"
 #include "app/screens/text_style.h"
+#include "app/services/window_setup.h"
+
+#include <algorithm>
 
 namespace app {
 
@@ -41,6 +44,11 @@ ProxyPageFrame::ProxyPageFrame(const std::string& titleKey, const std::string& a
   pack_start(topBar_, Gtk::PACK_SHRINK);
   pack_start(body_, Gtk::PACK_EXPAND_WIDGET);
   show_all();
+}
+
+void ProxyPageFrame::get_preferred_width_vfunc(int& minimum, int& natural) const {
+  Screen::get_preferred_width_vfunc(minimum, natural);
+  natural = std::max(minimum, std::min(natural, static_cast<int>(kWindowSize.width)));
 }
 
 void ProxyPageFrame::leave() {

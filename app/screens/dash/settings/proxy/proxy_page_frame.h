@@ -26,6 +26,10 @@ class ProxyPageFrame : public Screen {
 
  protected:
   Gtk::Box& body() { return body_; }
+  // Long texts (a rule's values, wrapped hints) would ask for more than the
+  // window's width, and the fixed-size window grows to the page's natural
+  // width: the page asks for no more than the window has.
+  void get_preferred_width_vfunc(int& minimum, int& natural) const override;
 
  private:
   Gtk::Box topBar_{Gtk::ORIENTATION_HORIZONTAL, 4};

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/components/kit/app_card.h"
 #include "app/components/shell/app_toast.h"
 #include "app/components/shell/navigator.h"
 #include "app/components/shell/shell.h"
@@ -11,6 +10,7 @@
 #include "app/platform/localization.h"
 #include "app/platform/preferences.h"
 #include "app/screens/dash/settings/proxy/chain_proxy_page.h"
+#include "app/screens/dash/settings/proxy/divided_card.h"
 #include "app/screens/dash/settings/proxy/routing_rules_page.h"
 #include "app/screens/text_style.h"
 #include "app/services/app_services.h"
@@ -55,24 +55,6 @@ Gtk::Box& rowFace(const std::string& title, const std::string& subtitle, Gtk::Wi
   end.set_valign(Gtk::ALIGN_CENTER);
   row->pack_end(end, Gtk::PACK_SHRINK);
   return *row;
-}
-
-AppCard& card(std::vector<Gtk::Widget*> rows) {
-  auto* column = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
-  for (std::size_t index = 0; index < rows.size(); ++index) {
-    if (index > 0) {
-      auto* divider = Gtk::manage(new Gtk::Box());
-      divider->get_style_context()->add_class("oc-divider");
-      divider->set_size_request(-1, 1);
-      divider->set_margin_start(16);
-      column->pack_start(*divider, Gtk::PACK_SHRINK);
-    }
-    column->pack_start(*rows[index], Gtk::PACK_SHRINK);
-  }
-  auto* surface = Gtk::manage(new AppCard(*column, 0));
-  surface->set_margin_start(16);
-  surface->set_margin_end(16);
-  return *surface;
 }
 
 // A count and a chevron: the end of the rows that open a page.
@@ -128,11 +110,11 @@ ProxySettingsPage::ProxySettingsPage(AppServices& services, std::optional<std::s
   ruleRow->setAccessibleName(tr("routing.title"));
 
   content.pack_start(sectionLabel(tr("settings.proxy_port")), Gtk::PACK_SHRINK);
-  content.pack_start(card({portRow_, &lanRow}), Gtk::PACK_SHRINK);
+  content.pack_start(dividedCard({portRow_, &lanRow}, 16), Gtk::PACK_SHRINK);
   content.pack_start(sectionLabel(tr("chain.title")), Gtk::PACK_SHRINK);
-  content.pack_start(card({chainRow}), Gtk::PACK_SHRINK);
+  content.pack_start(dividedCard({chainRow}, 16), Gtk::PACK_SHRINK);
   content.pack_start(sectionLabel(tr("routing.title")), Gtk::PACK_SHRINK);
-  content.pack_start(card({ruleRow}), Gtk::PACK_SHRINK);
+  content.pack_start(dividedCard({ruleRow}, 16), Gtk::PACK_SHRINK);
   list_.setHasMore(false);
   body().pack_start(list_, Gtk::PACK_EXPAND_WIDGET);
   body().show_all();

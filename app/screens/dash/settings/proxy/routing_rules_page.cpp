@@ -1,5 +1,6 @@
 #include "app/screens/dash/settings/proxy/routing_rules_page.h"
 
+#include "app/platform/localization.h"
 #include "app/platform/preferences.h"
 #include "app/screens/dash/settings/proxy/routing_rule_editor.h"
 #include "app/screens/dash/settings/proxy/routing_rule_kinds.h"
@@ -33,7 +34,7 @@ void RoutingRulesPage::rebuild() {
                        .badgeColor = ruleActionColor(rule.outbound),
                        .subtitle = ruleKindLabel(rule.type),
                        .enabled = rule.enabled,
-                       .switchName = plain ? rule.value : rule.comment});
+                       .switchName = (plain ? rule.value : rule.comment) + " · " + tr("common.enabled")});
   }
   showRows(std::move(rows));
 }
