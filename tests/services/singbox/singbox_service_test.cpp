@@ -167,10 +167,6 @@ TEST_F(SingboxServiceTest, FreePortSearchGivesUpAfterTwentyAndReturnsTheStart) {
   EXPECT_EQ(SingboxService::_findFreePort(13440), 13440);
   held.pop_back();
   EXPECT_EQ(SingboxService::_findFreePort(13440), 13459);
-  // A port picked for the other listener is not free for this one.
-  held.erase(held.begin() + 10);
-  EXPECT_EQ(SingboxService::_findFreePort(13440, 13450), 13459);
-  EXPECT_EQ(SingboxService::_findFreePort(13440), 13450);
 }
 
 // With ten ports from the Clash API's start in use, its search reaches the

@@ -8,6 +8,7 @@
 #include "app/runtime/task.h"
 #include "app/screens/dash/settings/invite/invite_page.h"
 #include "app/screens/dash/settings/orders/orders_page.h"
+#include "app/screens/dash/settings/proxy/proxy_settings_page.h"
 #include "app/screens/dash/settings/sub_page_frame.h"
 #include "app/screens/dash/settings/wallet/deposit_sheet.h"
 #include "app/screens/dash/settings/wallet/redeem_sheet.h"
@@ -51,9 +52,11 @@ void SettingsDestinations::openLiveChat(Gtk::Widget& from, AppServices&,
   openTitledPage(from, "settings.support");
 }
 
-void SettingsDestinations::openProxySettings(Gtk::Widget& from, AppServices&,
-                                             std::optional<std::string>, std::function<void()>) {
-  openTitledPage(from, "settings.advanced");
+void SettingsDestinations::openProxySettings(Gtk::Widget& from, AppServices& services,
+                                             std::optional<std::string> mode,
+                                             std::function<void()> onChanged) {
+  Shell::of(from).navigator().push(
+      std::make_unique<ProxySettingsPage>(services, std::move(mode), std::move(onChanged)));
 }
 
 }  // namespace app
