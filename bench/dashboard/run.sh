@@ -15,5 +15,6 @@ run() {
   xvfb-run -a -s '-screen 0 1280x800x24 -extension GLX -noreset' dbus-run-session -- \
     "$root/scripts/lib/session.sh" "$bench" "$@"
 }
-for nodes in 0 1000 10000; do run dashboard "$nodes"; done
+# A run that does not settle says so and the next one still runs.
+for nodes in 0 1000 10000; do run dashboard "$nodes" || true; done
 run lookups 10000

@@ -62,6 +62,15 @@ NodeSelectorCard::NodeSelectorCard(HomePageState& state, double s)
 void NodeSelectorCard::onLatencies(const std::vector<std::string>& tags) {
   const ConnectionController& engine = state_.engine();
   const std::string selected = engine.selectedNode().value_or("");
+  // While a gathering runs the bars show the waiting wave, whatever the
+  // figures: the answers for single nodes (thousands, one by one) change
+  // nothing on the card until it ends, which is announced on its own.
+  if (engine.latencyLoading() && shownLoading_ &&
+      std::none_of(tags.begin(), tags.end(), [&](const std::string& tag) {
+        return tag == selected || ConnectionController::isGroupTag(tag);
+      })) {
+    return;
+  }
   // A node's card depends on that node only; a group's on its members too.
   const bool concerned = tags.empty() || ConnectionController::isGroupTag(selected) ||
                          std::find(tags.begin(), tags.end(), selected) != tags.end();
