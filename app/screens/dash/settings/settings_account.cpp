@@ -1,5 +1,6 @@
 // The settings tab's account work: the account load, the auto-renewal
 // switch and the sign-out.
+#include "app/screens/dash/settings/chat/crisp_helper.h"
 #include "app/components/shell/app_toast.h"
 #include "app/components/shell/navigator.h"
 #include "app/components/shell/shell.h"
@@ -76,6 +77,13 @@ Task<void> SettingsPage::_handleLogout() {
   // failed proxy clear must not leave the core running with the nodes.
   Task<void> disconnecting = services_.connection().signOut();
   co_await disconnecting;
+  try {
+    // The next account must not see this one's support conversation.
+    Task<void> forgettingChat = CrispHelper::reset();
+    co_await forgettingChat;
+  } catch (const std::exception& e) {
+    appLogger.warning(std::string("[Auth] clearing the live chat failed: ") + e.what());
+  }
   try {
     Task<void> forgetting = services_.panel().logout();
     co_await forgetting;

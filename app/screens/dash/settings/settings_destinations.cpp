@@ -4,33 +4,24 @@
 
 #include "app/components/shell/navigator.h"
 #include "app/components/shell/shell.h"
-#include "app/platform/localization.h"
 #include "app/runtime/task.h"
+#include "app/screens/dash/settings/chat/crisp_helper.h"
 #include "app/screens/dash/settings/invite/invite_page.h"
 #include "app/screens/dash/settings/orders/orders_page.h"
 #include "app/screens/dash/settings/proxy/proxy_settings_page.h"
-#include "app/screens/dash/settings/sub_page_frame.h"
+#include "app/screens/dash/settings/tickets/ticket_page.h"
 #include "app/screens/dash/settings/wallet/deposit_sheet.h"
 #include "app/screens/dash/settings/wallet/redeem_sheet.h"
 #include "app/services/app_services.h"
 
 namespace app {
 
-namespace {
-
-// The destination's page until its own screen is in: its title and a way back.
-void openTitledPage(Gtk::Widget& from, const char* titleKey) {
-  Shell::of(from).navigator().push(std::make_unique<SubPageFrame>(tr(titleKey)));
-}
-
-}  // namespace
-
 void SettingsDestinations::openOrders(Gtk::Widget& from, AppServices& services) {
   Shell::of(from).navigator().push(std::make_unique<OrdersPage>(services));
 }
 
-void SettingsDestinations::openTickets(Gtk::Widget& from, AppServices&) {
-  openTitledPage(from, "settings.my_tickets");
+void SettingsDestinations::openTickets(Gtk::Widget& from, AppServices& services) {
+  Shell::of(from).navigator().push(std::make_unique<TicketPage>(services));
 }
 
 void SettingsDestinations::openInvite(Gtk::Widget& from, AppServices& services) {
@@ -48,8 +39,8 @@ void SettingsDestinations::openRedeem(Gtk::Widget& from, AppServices& services,
 }
 
 void SettingsDestinations::openLiveChat(Gtk::Widget& from, AppServices&,
-                                        std::optional<SubscribeData>) {
-  openTitledPage(from, "settings.support");
+                                        std::optional<SubscribeData> subscribe) {
+  CrispHelper::open(from, std::move(subscribe));
 }
 
 void SettingsDestinations::openProxySettings(Gtk::Widget& from, AppServices& services,

@@ -1,7 +1,6 @@
 #pragma once
 // Where the settings tab's rows lead to pages and sheets that live outside
-// this folder: one function per destination, all in this one place, so a
-// destination is swapped for its real page by changing one function.
+// this folder: one function per destination, all in this one place.
 #include <gtkmm.h>
 
 #include <functional>
