@@ -89,7 +89,7 @@ echo "kill -9 of the app: the user's own proxy came back, no core and no guard l
 # Signed in still: the next start goes to the dashboard.
 start_app "$bundle"
 if ! GTK_MODULES=gail:atk-bridge /usr/bin/python3 "$here/proxy_on_e2e.py" \
-     --app-pid "$app_pid" --bundle "$bundle"; then
+     --app-pid "$app_pid" --bundle "$bundle" --support-dir "$support_dir"; then
   show_logs
   exit 1
 fi
