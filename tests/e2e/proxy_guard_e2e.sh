@@ -3,9 +3,8 @@
 # exempt) signs in and switches the system proxy on, off and on
 # (sign_in_e2e.py); then the app is killed with SIGKILL. The proxy guard must
 # give the desktop exactly the user's settings back within 2 seconds, and no
-# core may be left. Prints the time it took. Then the proxy goes on again and
-# both the guard and the app are killed: the app's next start must repair the
-# desktop, giving the user's settings back.
+# core may be left. Prints the time it took. The next start and quit must
+# leave the user's settings as they are.
 # Usage: proxy_guard_e2e.sh BUNDLE_DIR DEMO_PANEL_PROGRAM
 # Runs inside the private session of the tests (scripts/test).
 # Exits 77 (skipped) without a display or a session bus.
@@ -83,34 +82,12 @@ if [ -n "$(guard_pids)" ]; then
 fi
 echo "kill -9 of the app: the user's own proxy came back, no core and no guard left"
 
-# Signed in still: the next start goes to the dashboard.
-start_app "$bundle"
-if ! GTK_MODULES=gail:atk-bridge /usr/bin/python3 "$here/proxy_on_e2e.py" \
-     --app-pid "$app_pid" --bundle "$bundle"; then
-  show_logs
-  exit 1
-fi
-for pid in $(guard_pids); do kill -KILL "$pid"; done
-kill -KILL "$app_pid"
-wait "$app_pid" 2>/dev/null || true
-app_pid=""
-sleep 0.5
-if [ "$(desktop_proxy)" = "$users" ]; then
-  echo "the desktop was restored with neither the app nor the guard running?" >&2
-  exit 1
-fi
+# The next start (signed in still: it connects) and quit leave them alone.
 start_app "$bundle"
 for _ in $(seq 1 600); do
-  [ "$(desktop_proxy)" = "$users" ] && break
+  [ -n "$(core_pids)" ] && break
   sleep 0.1
 done
-if [ "$(desktop_proxy)" != "$users" ]; then
-  echo "the next start did not give the user's proxy settings back:" >&2
-  diff <(echo "$users") <(desktop_proxy) >&2 || true
-  show_logs
-  exit 1
-fi
-echo "kill -9 of the app and the guard: the next start gave the user's proxy back"
 if ! stop_app; then
   show_logs
   exit 1

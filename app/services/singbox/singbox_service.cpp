@@ -220,7 +220,10 @@ int SingboxService::_findFreePort(int start, int chosen) {
     if (!socket) continue;
     GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
     GSocketAddress* address = g_inet_socket_address_new(loopback, static_cast<guint16>(port));
-    const bool free = g_socket_bind(socket, address, FALSE, nullptr) &&
+    // Reuse allowed, as the core itself binds: a port whose last connection
+    // lingers in TIME_WAIT (a core just killed) is free for it, while one
+    // another program listens on is still refused.
+    const bool free = g_socket_bind(socket, address, TRUE, nullptr) &&
                       g_socket_listen(socket, nullptr);
     g_socket_close(socket, nullptr);
     g_object_unref(address);
@@ -439,21 +442,24 @@ Task<void> SingboxService::_startWithFixedPorts(NodeList nodes, int inbound, int
 }
 
 Task<void> SingboxService::setSystemProxy() {
+  const auto alive = lifetime_.guard();
   Deferred<bool> written;
   systemProxyPlugin()->setProxy("127.0.0.1", state_.inboundPort,
                                 [written](bool ok) mutable { written.resolve(ok); });
   const bool ok = co_await written;
   if (!ok) throw PluginError("[SingboxService] the desktop proxy settings could not be written");
+  if (!alive) co_return;
   const int corePid = state_.currentProcess ? state_.currentProcess->pid() : 0;
   guard_.watch(corePid, SingboxBinary::resolveRunnableBinaryPath());
 }
 
 Task<void> SingboxService::clearSystemProxy() {
+  const auto alive = lifetime_.guard();
   Deferred<bool> cleared;
   systemProxyPlugin()->clearProxy([cleared](bool ok) mutable { cleared.resolve(ok); });
   const bool ok = co_await cleared;
   if (!ok) throw PluginError("[SingboxService] the desktop proxy settings could not be cleared");
-  guard_.standDown();
+  if (alive) guard_.standDown();
 }
 
 // Root acts on a path, so the file behind it is checked just before the

@@ -71,8 +71,10 @@ class PortHolder {
     socket_ = g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, nullptr);
     GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
     GSocketAddress* address = g_inet_socket_address_new(loopback, static_cast<guint16>(port));
-    g_socket_bind(socket_, address, FALSE, nullptr);
-    g_socket_listen(socket_, nullptr);
+    // Reuse allowed: a connection of an earlier test lingering in TIME_WAIT
+    // must not keep the holder from really listening.
+    EXPECT_TRUE(g_socket_bind(socket_, address, TRUE, nullptr)) << "port " << port;
+    EXPECT_TRUE(g_socket_listen(socket_, nullptr)) << "port " << port;
     g_object_unref(address);
     g_object_unref(loopback);
   }
