@@ -318,7 +318,10 @@ Task<void> SingboxService::startWithConfig(std::string configJson) {
 
 Task<void> SingboxService::stop() {
   traffic_.stop();
+  // No core will read the plain configuration again, and the program may end
+  // before its timed clean-up: it goes now, as does a copy a crashed run left.
   state_.plainConfigPath.reset();
+  g_unlink((SingboxBinary::configPath() + ".tmp").c_str());
   appLogger.debug("[SingboxService] stop called");
   std::shared_ptr<ChildProcess> process = std::exchange(state_.currentProcess, nullptr);
   if (process) {

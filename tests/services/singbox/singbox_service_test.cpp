@@ -242,6 +242,20 @@ TEST_F(SingboxServiceTest, AFailedLaunchLeavesNoPlainConfigurationBehind) {
   EXPECT_FALSE(fileExists(plain));
 }
 
+// Quitting soon after a start ends the program before the timed clean-up;
+// the start-up stop finds what a killed run left.
+TEST_F(SingboxServiceTest, StoppingRemovesThePlainConfigurationAtOnce) {
+  const std::string plain = inSupport("config.json.tmp");
+  runToEnd(service_.connectWithNodes(kNodes, false));
+  ASSERT_TRUE(fileExists(plain)) << "its timed clean-up is still to come";
+  runToEnd(service_.stop());
+  EXPECT_FALSE(fileExists(plain));
+
+  runToEnd(writeWholeFile(plain, "{}", FileMode::ownerOnly));
+  runToEnd(service_.stop());
+  EXPECT_FALSE(fileExists(plain));
+}
+
 TEST_F(SingboxServiceTest, AConfigurationErrorIsNotRetriedAndItsLastLineIsShown) {
   g_setenv("STANDIN_CORE_FAIL", "WARN first\nFATAL[0000] decode config: unknown outbound type\n\n", TRUE);
   EXPECT_EQ(startFailure(), tr("singbox.start_failed_detail", "FATAL[0000] decode config: unknown outbound type"));
