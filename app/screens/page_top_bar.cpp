@@ -3,6 +3,7 @@
 #include "app/components/shell/navigator.h"
 #include "app/components/shell/screen.h"
 #include "app/components/shell/shell.h"
+#include "app/platform/localization.h"
 #include "app/screens/text_style.h"
 
 namespace app {
@@ -28,7 +29,7 @@ PageTopBar::PageTopBar(Screen& page, const Glib::ustring& title)
   back_.set_size_request(kBackTarget, kBackTarget);
   back_.set_valign(Gtk::ALIGN_CENTER);
   back_.set_margin_start(kInset);
-  back_.setAccessibleName("Back");
+  back_.setAccessibleName(tr("common.back"));
   setTextStyle(title_, kTitleSize, Pango::WEIGHT_SEMIBOLD);
   title_.set_ellipsize(Pango::ELLIPSIZE_END);
   title_.set_xalign(0);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/platform/localization.h"
+
 namespace app {
 
 namespace {
@@ -36,7 +38,7 @@ AuthFormLayout::AuthFormLayout(const Glib::ustring& title, const Glib::ustring& 
     back_->set_size_request(kBackTarget, kBackTarget);
     back_->set_valign(Gtk::ALIGN_CENTER);
     back_->set_margin_start(kBackInset);
-    back_->setAccessibleName("Back");
+    back_->setAccessibleName(tr("common.back"));
     topBar_.pack_start(*back_, Gtk::PACK_SHRINK);
     pack_start(topBar_, Gtk::PACK_SHRINK);
   }

@@ -2,6 +2,7 @@
 
 #include "app/components/kit/auth_form_layout.h"
 #include "app/components/kit/ios_style_input.h"
+#include "app/platform/localization.h"
 #include "tests/components/kit/kit_harness.h"
 
 namespace {
@@ -64,7 +65,7 @@ TEST_F(AuthFormLayoutTest, TheBackArrowCallsBack) {
   app::Pressable* back = nullptr;
   std::function<void(Gtk::Widget&)> find = [&](Gtk::Widget& w) {
     if (auto* p = dynamic_cast<app::Pressable*>(&w);
-        p && p->get_accessible()->get_name() == "Back") {
+        p && p->get_accessible()->get_name() == app::tr("common.back")) {
       back = p;
     }
     if (auto* c = dynamic_cast<Gtk::Container*>(&w)) {

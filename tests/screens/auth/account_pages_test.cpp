@@ -138,7 +138,7 @@ TEST_P(RegistrationFormTest, FollowsThePanelsPublicSettings) {
   EXPECT_EQ(showsNamed(tr("auth.username_hint")), c.suffixBox);
   EXPECT_EQ(showsNamed(tr("auth.email_hint")), !c.suffixBox);
   EXPECT_EQ(showsNamed("@a.example"), c.suffixBox);
-  EXPECT_TRUE(showsNamed("Back"));
+  EXPECT_TRUE(showsNamed(app::tr("common.back")));
   EXPECT_FALSE(entryNamed(tr("auth.new_password_hint")).get_visibility());
   EXPECT_FALSE(entryNamed(tr("auth.confirm_password_hint")).get_visibility());
   EXPECT_TRUE(logHas("is_email_verify")) << "the settings the page opened with are logged";
@@ -320,7 +320,7 @@ TEST_F(AccountPagesTest, LeavingDuringTheCooldownStopsItsTimer) {
   advance(5s);  // the toast has gone; the cooldown runs on
   ASSERT_EQ(sendButton().text(), "55s");
   const std::size_t timersWhileCounting = clock_.pendingTimers();
-  clickNamed("Back");
+  clickNamed(app::tr("common.back"));
   ASSERT_TRUE(pumpUntil([&] { return top<app::LoginScreen>() != nullptr; }));
   settle();
   pumpFor(200ms);

@@ -84,7 +84,7 @@ TEST_F(LoginScreenTest, ShowsTheFormAsAssistiveToolsFindIt) {
   EXPECT_TRUE(submitButton().get_sensitive());
   EXPECT_TRUE(showsNamed(tr("auth.no_account_question")));
   EXPECT_TRUE(showsNamed(tr("auth.forgot_password_question")));
-  EXPECT_FALSE(showsNamed("Back")) << "the sign-in screen is a root screen";
+  EXPECT_FALSE(showsNamed(app::tr("common.back"))) << "the sign-in screen is a root screen";
 }
 
 TEST_F(LoginScreenTest, EnterInTheEmailFieldMovesOnToThePassword) {
@@ -312,7 +312,7 @@ TEST_P(LinkTest, OpensItsPageOverTheFormAndTheBackArrowReturns) {
   const auto texts = shownTexts();
   EXPECT_NE(std::find(texts.begin(), texts.end(), tr(GetParam().titleKey)), texts.end());
 
-  clickNamed("Back");
+  clickNamed(app::tr("common.back"));
   ASSERT_TRUE(pumpUntil([&] { return topScreen() == screen; }));
   settle();
   EXPECT_EQ(shell().navigator().depth(), 1u);

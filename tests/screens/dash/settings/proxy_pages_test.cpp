@@ -345,7 +345,7 @@ TEST_F(ProxyPagesTest, RuleAndChainAddedThroughThePagesReachTheCore) {
   // Once the editor has slid away.
   ASSERT_TRUE(runUntil([&] { return !shell().sheets().showing(); }));
   advance(400ms);
-  clickNamed("Back");
+  clickNamed(app::tr("common.back"));
   ASSERT_TRUE(runUntil([&] { return top<app::ProxySettingsPage>() != nullptr; }));
   settle();
   EXPECT_EQ(restarts(), 1u);

@@ -20,7 +20,7 @@ ProxyPageFrame::ProxyPageFrame(const std::string& titleKey, const std::string& a
   topBar_.set_margin_end(8);
   topBar_.set_margin_top(8);
   topBar_.set_margin_bottom(4);
-  back_.setAccessibleName("Back");
+  back_.setAccessibleName(tr("common.back"));
   backIcon_.set_margin_start(8);
   backIcon_.set_margin_end(8);
   backIcon_.set_margin_top(8);

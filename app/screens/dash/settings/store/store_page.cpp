@@ -30,7 +30,7 @@ StorePage::StorePage(const std::string& titleKey)
   back_.set_size_request(kBackTarget, kBackTarget);
   back_.set_valign(Gtk::ALIGN_CENTER);
   back_.set_margin_start(kBackInset);
-  back_.setAccessibleName("Back");
+  back_.setAccessibleName(tr("common.back"));
   setTextStyle(title_, 18, Pango::WEIGHT_SEMIBOLD);
   title_.set_ellipsize(Pango::ELLIPSIZE_END);
   topBar_.pack_start(back_, Gtk::PACK_SHRINK);
