@@ -27,4 +27,4 @@ if ! GTK_MODULES=gail:atk-bridge /usr/bin/python3 "$here/register_e2e.py" \
   show_logs
   exit 1
 fi
-echo "e2e_register: registered with the mailed code and reached the dashboard"
+echo "e2e_register: registered with the mailed code, reached the dashboard and saw the staff answer a new ticket"
