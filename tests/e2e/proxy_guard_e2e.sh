@@ -82,8 +82,48 @@ if [ -n "$(guard_pids)" ]; then
 fi
 echo "kill -9 of the app: the user's own proxy came back, no core and no guard left"
 
-# The next start (signed in still: it connects) and quit leave them alone.
+# kill -9 of the app and its guard together: nobody is left to restore, so
+# the next start repairs the desktop.
 start_app "$bundle"
+if ! GTK_MODULES=gail:atk-bridge /usr/bin/python3 "$here/proxy_on_e2e.py" \
+     --app-pid "$app_pid" --bundle "$bundle"; then
+  show_logs
+  exit 1
+fi
+guards=$(guard_pids)
+if [ -z "$guards" ]; then
+  echo "no proxy guard runs while the desktop points at the app" >&2
+  exit 1
+fi
+# shellcheck disable=SC2086
+kill -KILL $guards "$app_pid"
+wait "$app_pid" 2>/dev/null || true
+app_pid=""
+sleep 0.5
+if [ "$(desktop_proxy)" = "$users" ]; then
+  echo "the user's settings came back with the app and its guard both killed" >&2
+  exit 1
+fi
+echo "kill -9 of the app and the guard: the desktop still points at the dead app"
+
+# The next start (signed in still: it connects) repairs it, and quitting
+# leaves the user's settings alone.
+start_app "$bundle"
+repaired=""
+for _ in $(seq 1 600); do
+  if [ "$(desktop_proxy)" = "$users" ]; then
+    repaired=1
+    break
+  fi
+  sleep 0.1
+done
+if [ -z "$repaired" ]; then
+  echo "the next start did not give the user's proxy settings back:" >&2
+  diff <(echo "$users") <(desktop_proxy) >&2 || true
+  show_logs
+  exit 1
+fi
+echo "next start: the user's proxy settings are back"
 for _ in $(seq 1 600); do
   [ -n "$(core_pids)" ] && break
   sleep 0.1
