@@ -82,11 +82,12 @@ if [ -n "$(guard_pids)" ]; then
 fi
 echo "kill -9 of the app: the user's own proxy came back, no core and no guard left"
 
-# kill -9 of the app and its guard together: nobody is left to restore, so
-# the next start repairs the desktop.
+# A crashed core while the app runs (proxy_on_e2e.py); then kill -9 of the
+# app and its guard together: nobody is left to restore, so the next start
+# repairs the desktop.
 start_app "$bundle"
 if ! GTK_MODULES=gail:atk-bridge /usr/bin/python3 "$here/proxy_on_e2e.py" \
-     --app-pid "$app_pid" --bundle "$bundle"; then
+     --app-pid "$app_pid" --bundle "$bundle" --support-dir "$support_dir"; then
   show_logs
   exit 1
 fi
