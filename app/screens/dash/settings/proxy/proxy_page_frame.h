@@ -1,16 +1,14 @@
 #pragma once
-// The frame of the proxy settings pages: a top bar with a back button, the
-// title and an optional add button, above the page's body. The back button
+// The frame of the proxy settings pages: the page's top bar with an optional
+// add button, above the page's body. The back button
 // leaves as the back key does, so a page holding back applies first.
 #include <gtkmm.h>
 
 #include <functional>
-#include <memory>
 #include <string>
 
-#include "app/components/kit/icon.h"
-#include "app/components/kit/pressable.h"
 #include "app/components/shell/screen.h"
+#include "app/screens/page_top_bar.h"
 
 namespace app {
 
@@ -32,12 +30,7 @@ class ProxyPageFrame : public Screen {
   void get_preferred_width_vfunc(int& minimum, int& natural) const override;
 
  private:
-  Gtk::Box topBar_{Gtk::ORIENTATION_HORIZONTAL, 4};
-  Icon backIcon_{"arrow_back", 24};
-  Pressable back_;
-  Gtk::Label title_;
-  Icon addIcon_{"add", 26};
-  std::unique_ptr<Pressable> add_;
+  PageTopBar topBar_;
   Gtk::Box body_{Gtk::ORIENTATION_VERTICAL};
 };
 

@@ -13,28 +13,14 @@
 namespace app {
 
 namespace {
-constexpr int kTopBarHeight = 56;
-constexpr int kBackTarget = 48, kBackIconSize = 24, kBackInset = 4;
 constexpr int kSide = 16;
 }  // namespace
 
 StorePage::StorePage(const std::string& titleKey)
-    : backIcon_("arrow_back", kBackIconSize),
-      back_(backIcon_, [this] { close(); }),
-      title_(tr(titleKey)),
+    : topBar_(*this, tr(titleKey), [this] { close(); }),
       spinner_(14),
       list_([this] { return runLoad(); }),
       retry_(tr("common.retry"), AppButton::Kind::Outlined) {
-  topBar_.get_style_context()->add_class("oc-topbar");
-  topBar_.set_size_request(-1, kTopBarHeight);
-  back_.set_size_request(kBackTarget, kBackTarget);
-  back_.set_valign(Gtk::ALIGN_CENTER);
-  back_.set_margin_start(kBackInset);
-  back_.setAccessibleName(tr("common.back"));
-  setTextStyle(title_, 18, Pango::WEIGHT_SEMIBOLD);
-  title_.set_ellipsize(Pango::ELLIPSIZE_END);
-  topBar_.pack_start(back_, Gtk::PACK_SHRINK);
-  topBar_.pack_start(title_, Gtk::PACK_SHRINK);
   pack_start(topBar_, Gtk::PACK_SHRINK);
 
   errorText_.set_line_wrap(true);

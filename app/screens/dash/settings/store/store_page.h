@@ -1,7 +1,6 @@
 #pragma once
 // The frame of the pages of the account's money side (orders, an order,
-// invitations): a top bar whose back arrow closes the page and the page's
-// title, then a spinner while the first load runs, the error with a retry
+// invitations): the page's top bar, whose back arrow closes the page, then a spinner while the first load runs, the error with a retry
 // button when a load failed, or the page's rows in a pull-to-refresh list.
 #include <gtkmm.h>
 
@@ -9,12 +8,11 @@
 #include <string>
 
 #include "app/components/kit/app_button.h"
-#include "app/components/kit/icon.h"
-#include "app/components/kit/pressable.h"
 #include "app/components/kit/pull_to_refresh_list.h"
 #include "app/components/shell/screen.h"
 #include "app/runtime/task.h"
 #include "app/screens/activity_spinner.h"
+#include "app/screens/page_top_bar.h"
 
 namespace app {
 
@@ -48,10 +46,7 @@ class StorePage : public Screen {
   bool loading_ = true;
   bool started_ = false;
   std::optional<std::string> error_;
-  Gtk::Box topBar_{Gtk::ORIENTATION_HORIZONTAL};
-  Icon backIcon_;
-  Pressable back_;
-  Gtk::Label title_;
+  PageTopBar topBar_;
   Gtk::Stack faces_;
   ActivitySpinner spinner_;
   PullToRefreshList list_;

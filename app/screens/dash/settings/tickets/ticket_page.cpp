@@ -21,7 +21,6 @@ namespace {
 constexpr int kSpinnerRadius = 14;
 constexpr int kListInset = 16, kCardGap = 10;
 constexpr int kPlaceholderHeight = 300;
-constexpr int kPlusSize = 24, kPlusTarget = 40;
 }  // namespace
 
 TicketSettings TicketSettings::fromConfig() {
@@ -33,16 +32,10 @@ TicketPage::TicketPage(AppServices& services, TicketSettings settings)
     : services_(services),
       settings_(std::move(settings)),
       topBar_(*this, tr("ticket.title")),
-      plusIcon_("add", kPlusSize),
       spinner_(kSpinnerRadius),
       list_([this] { return _load(); }) {
   if (settings_.allowCreate) {
-    plus_ = std::make_unique<Pressable>(plusIcon_, [this] { openCreateSheet(); });
-    plus_->setAccessibleName(tr("ticket.create"));
-    plus_->set_tooltip_text(tr("ticket.create"));
-    plus_->set_size_request(kPlusTarget, kPlusTarget);
-    topBar_.actions().pack_start(*plus_, Gtk::PACK_SHRINK);
-    plus_->show_all();
+    topBar_.addAction("add", tr("ticket.create"), [this] { openCreateSheet(); });
   }
   spinner_.set_halign(Gtk::ALIGN_CENTER);
   spinner_.set_valign(Gtk::ALIGN_CENTER);

@@ -55,8 +55,6 @@ class TicketPage : public Screen {
   std::optional<std::string> error_;
 
   PageTopBar topBar_;
-  Icon plusIcon_;
-  std::unique_ptr<Pressable> plus_;  // only when the build lets users open tickets
   Gtk::Stack body_;
   ActivitySpinner spinner_;
   PullToRefreshList list_;
