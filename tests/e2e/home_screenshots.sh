@@ -20,7 +20,6 @@ mkdir -p "$out"
 out=$(cd "$out" && pwd)
 # shellcheck source-path=SCRIPTDIR source=lib/bundle_session.sh
 . "$here/lib/bundle_session.sh"
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 
 # set_theme MODE: the theme preference, kept beside whatever else the app
 # stored in its preferences.

@@ -15,10 +15,6 @@ panel_program=${2:?usage: $0 BUNDLE_DIR DEMO_PANEL_PROGRAM}
 # shellcheck source-path=SCRIPTDIR source=lib/bundle_session.sh
 . "$here/lib/bundle_session.sh"
 require_session
-case ":${ASAN_OPTIONS:-}:" in
-  *:detect_leaks=*) ;;
-  *) export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" ;;
-esac
 
 # Every key of the desktop's proxy settings, children included.
 desktop_proxy() {

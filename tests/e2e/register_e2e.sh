@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End to end: a new user registers through the bundle's window, with the
-# e-mail code the demo panel "mails" to its output, and lands on the
-# dashboard, driven through AT-SPI by register_e2e.py as a user would.
+# e-mail code the demo panel "mails" to its output, lands on the dashboard
+# and opens a support ticket that the demo's staff answer, driven through
+# AT-SPI by register_e2e.py as a user would.
 # Usage: register_e2e.sh BUNDLE_DIR DEMO_PANEL_PROGRAM
 # Runs inside the private session of the tests (scripts/test). Exits 77
 # (skipped) without a display or a session bus.
@@ -12,11 +13,6 @@ panel_program=${2:?usage: $0 BUNDLE_DIR DEMO_PANEL_PROGRAM}
 # shellcheck source-path=SCRIPTDIR source=lib/bundle_session.sh
 . "$here/lib/bundle_session.sh"
 require_session
-
-case ":${ASAN_OPTIONS:-}:" in
-  *:detect_leaks=*) ;;
-  *) export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" ;;
-esac
 
 new_profile
 trap stop_all EXIT

@@ -180,11 +180,6 @@ show_logs() {
 # shown) when a step does; the caller's checks of the desktop follow.
 drive_bundle() {
   local script=$1 bundle=$2 panel_program=$3
-  # A sanitizer build: GTK's caches at exit are not leaks worth failing on.
-  case ":${ASAN_OPTIONS:-}:" in
-    *:detect_leaks=*) ;;
-    *) export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" ;;
-  esac
   new_profile
   trap stop_all EXIT
   start_panel "$panel_program"
