@@ -7,6 +7,7 @@
 #include "app/components/shell/sheet_layer.h"
 #include "app/components/shell/shell.h"
 #include "app/config/config.h"
+#include "app/models/json_read.h"
 #include "app/models/text_trim.h"
 #include "app/platform/localization.h"
 #include "app/screens/auth/email_suffix_sheet.h"
@@ -41,13 +42,10 @@ std::string trimmedText(const Glib::RefPtr<Gtk::EntryBuffer>& buffer) {
 RegistrationRules RegistrationRules::from(const nlohmann::json& guestConfig) {
   RegistrationRules rules;
   if (!guestConfig.is_object()) return rules;
-  auto member = [&](const char* key) -> const nlohmann::json* {
-    const auto it = guestConfig.find(key);
-    return it == guestConfig.end() ? nullptr : &*it;
-  };
-  rules.emailVerify = isInteger(member("is_email_verify"), 1);
-  rules.inviteForced = !isInteger(member("is_invite_force"), 0);
-  if (const nlohmann::json* list = member("email_whitelist_suffix"); list && list->is_array()) {
+  rules.emailVerify = isInteger(memberOf(guestConfig, "is_email_verify"), 1);
+  rules.inviteForced = !isInteger(memberOf(guestConfig, "is_invite_force"), 0);
+  if (const nlohmann::json* list = memberOf(guestConfig, "email_whitelist_suffix");
+      list && list->is_array()) {
     for (const nlohmann::json& suffix : *list) {
       if (suffix.is_string() && !suffix.get_ref<const std::string&>().empty()) {
         rules.suffixes.push_back(suffix.get<std::string>());
