@@ -12,7 +12,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "app/platform/base64.h"
 #include "app/services/singbox/singbox_config_builder.h"
+#include "app/services/singbox/singbox_subscription.h"
 #include "tests/platform/temp_dir.h"
 
 namespace app {
@@ -304,31 +306,19 @@ void PrintTo(const GoldenCase& golden, std::ostream* out) {
   *out << golden.file;
 }
 
-class GoldenConfigTest : public ::testing::TestWithParam<GoldenCase> {
- protected:
-  static std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> result;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) result.push_back(line);
-    return result;
-  }
+class GoldenConfigTest : public ::testing::TestWithParam<GoldenCase> {};
 
-  static std::string goldenPath(const std::string& file) {
-    return (std::filesystem::path(__FILE__).parent_path() / "golden" / file).string();
-  }
-};
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> result;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) result.push_back(line);
+  return result;
+}
 
-TEST_P(GoldenConfigTest, MatchesTheGoldenDocument) {
-  const NodeList nodes = goldenNodes();
-  SingboxConfigInputs inputs{.nodes = nodes,
-                             .clashApiPort = 12440,
-                             .mixedPort = 12450,
-                             .dataDir = "/home/user/.local/share/app.test"};
-  GetParam().change(inputs);
-  const std::string document =
-      SingboxConfigBuilder::buildConfigForNodes(inputs, testSettings()) + "\n";
-
-  const std::string path = goldenPath(GetParam().file);
+// The built document against the golden file `file`, as text.
+void expectGolden(const std::string& file, const std::string& document) {
+  const std::string path =
+      (std::filesystem::path(__FILE__).parent_path() / "golden" / file).string();
   if (g_getenv("UPDATE_GOLDEN") != nullptr) {
     ASSERT_TRUE(g_file_set_contents(path.c_str(), document.data(),
                                     static_cast<gssize>(document.size()), nullptr));
@@ -340,6 +330,21 @@ TEST_P(GoldenConfigTest, MatchesTheGoldenDocument) {
                   << ::testing::internal::edit_distance::CreateUnifiedDiff(lines(*golden),
                                                                            lines(document));
   }
+}
+
+SingboxConfigInputs goldenInputs(const NodeList& nodes) {
+  return {.nodes = nodes,
+          .clashApiPort = 12440,
+          .mixedPort = 12450,
+          .dataDir = "/home/user/.local/share/app.test"};
+}
+
+TEST_P(GoldenConfigTest, MatchesTheGoldenDocument) {
+  const NodeList nodes = goldenNodes();
+  SingboxConfigInputs inputs = goldenInputs(nodes);
+  GetParam().change(inputs);
+  expectGolden(GetParam().file,
+               SingboxConfigBuilder::buildConfigForNodes(inputs, testSettings()) + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -407,6 +412,67 @@ INSTANTIATE_TEST_SUITE_P(
       std::erase(name, '_');
       return name;
     });
+
+std::string urlSafeUnpadded(std::string text) {
+  text = base64Encode(text);
+  for (char& c : text) c = c == '+' ? '-' : c == '/' ? '_' : c;
+  text.erase(text.find_last_not_of('=') + 1);
+  return text;
+}
+
+// A small subscription as a panel serves it, from the links to the whole
+// document: the path every node takes, so a change to how records are held
+// or how the document is written shows here first. Among the links: every
+// protocol, a repeated and a missing name, names that need escaping in JSON,
+// VMess values of other types than text, and a line of an unknown scheme.
+TEST(GoldenConfigFromLinksTest, MatchesTheGoldenDocument) {
+  const std::string uuid = "8c4f2a6e-3b1d-4e5f-9a7c-2d6b8e0f1a3c";
+  const std::string links[] = {
+      "vless://" + uuid +
+          "@[2001:db8::1]:8443?type=grpc&security=reality&sni=a.example&fp=chrome&pbk=Zm9v"
+          "&sid=6ba8&serviceName=svc&flow=xtls-rprx-vision&alpn=h2,http/1.1"
+          "#%E9%A6%99%E6%B8%AF%2001",
+      "vless://" + uuid + "@ws.example:443?type=ws&security=tls&host=cdn.example&path=%2Fws#US+West",
+      "vmess://" + base64Encode(json{{"ps", "日本 \"quoted\" \\ tab\t"},
+                                     {"add", "vm.example"},
+                                     {"port", "8080"},
+                                     {"id", uuid},
+                                     {"aid", "2"},
+                                     {"net", "ws"},
+                                     {"host", "cdn.example"},
+                                     {"path", "/v"},
+                                     {"tls", "tls"},
+                                     {"sni", ""}}
+                                    .dump()),
+      "vmess://" + base64Encode(json{{"ps", "Taipei h1"},
+                                     {"add", "t.example"},
+                                     {"port", 80},
+                                     {"id", uuid},
+                                     {"net", "tcp"},
+                                     {"type", "http"},
+                                     {"host", {"a.example", "b.example"}},
+                                     {"path", "/x"},
+                                     {"tls", 1}}
+                                    .dump()),
+      "trojan://p%40ss@trojan.example:443?type=grpc&serviceName=tj&sni=sni.example"
+      "&allowInsecure=1#%F0%9F%87%AF%F0%9F%87%B5%20JP%01%7F",
+      "ss://" + urlSafeUnpadded("aes-128-gcm:pw") +
+          "@ss.example:8443/?plugin=obfs-local%3Bobfs%3Dhttp#Singapore%20SS",
+      "ss://" + base64Encode("chacha20-ietf-poly1305:pw@203.0.113.7:8388"),
+      "socks5://user:pw@h.example:1080#skipped",
+      "hy2://pw@hy.example:8443/?sni=s.example&obfs=salamander&obfs-password=o%2Bp&insecure=1"
+      "#HK%20HY2",
+      "anytls://pw@any.example:443/?fp=firefox&security=reality&pbk=k&type=ws&path=%2Fa"
+      "&host=h.example#US+West",
+  };
+  std::string text;
+  for (const std::string& link : links) text += link + "\r\n";
+  const NodeList nodes = SingboxSubscription::parseNodesFromSubscriptionText(base64Encode(text));
+  SingboxConfigInputs inputs = goldenInputs(nodes);
+  inputs.enableTun = true;
+  expectGolden("from_links.json",
+               SingboxConfigBuilder::buildConfigForNodes(inputs, testSettings()) + "\n");
+}
 
 TEST(ConfigAssemblyTest, NodeOfAnUnknownProtocolIsLeftOutEverywhere) {
   const NodeList nodes = {
