@@ -8,6 +8,7 @@
 
 #include "app/platform/base64.h"
 #include "app/services/log/app_logger.h"
+#include "app/services/singbox/protocols/proto_utils.h"
 #include "app/services/singbox/singbox_subscription.h"
 #include "bench/large_subscription.h"
 
@@ -28,5 +29,15 @@ void BM_ParseSubscription10k(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 10000);
 }
 BENCHMARK(BM_ParseSubscription10k)->Unit(benchmark::kMillisecond);
+
+// The share of the above that only undoes the panel's Base64.
+void BM_DecodeSubscription10k(benchmark::State& state) {
+  const std::string text = app::base64Encode(bench::largeSubscriptionLinks(10000));
+  for (auto _ : state) {
+    const std::optional<std::string> links = app::ProtoUtils::decodeBase64Flex(text);
+    benchmark::DoNotOptimize(links->data());
+  }
+}
+BENCHMARK(BM_DecodeSubscription10k)->Unit(benchmark::kMillisecond);
 
 }  // namespace

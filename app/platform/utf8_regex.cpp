@@ -7,7 +7,13 @@ namespace app {
 
 struct Utf8Regex::Compiled {
   pcre2_code* code = nullptr;
-  ~Compiled() { pcre2_code_free(code); }
+  // One block for every match: only whether a match exists is asked, and
+  // everything runs on the main loop, so matches never overlap.
+  pcre2_match_data* match = nullptr;
+  ~Compiled() {
+    pcre2_match_data_free(match);
+    pcre2_code_free(code);
+  }
 };
 
 std::optional<Utf8Regex> Utf8Regex::compile(std::string_view pattern, Case matching) {
@@ -20,6 +26,8 @@ std::optional<Utf8Regex> Utf8Regex::compile(std::string_view pattern, Case match
   if (!code) return std::nullopt;
   auto compiled = std::make_shared<Compiled>();
   compiled->code = code;
+  compiled->match = pcre2_match_data_create(1, nullptr);
+  if (!compiled->match) return std::nullopt;
   // Matching runs for every node on every configuration build; pcre2_match
   // uses the JIT code when the platform allows it and still checks the
   // subject's UTF-8 (pcre2_jit_match would not).
@@ -28,12 +36,8 @@ std::optional<Utf8Regex> Utf8Regex::compile(std::string_view pattern, Case match
 }
 
 bool Utf8Regex::search(std::string_view text) const {
-  pcre2_match_data* data = pcre2_match_data_create_from_pattern(compiled_->code, nullptr);
-  if (!data) return false;
   const auto subject = reinterpret_cast<PCRE2_SPTR>(text.data());
-  const int rc = pcre2_match(compiled_->code, subject, text.size(), 0, 0, data, nullptr);
-  pcre2_match_data_free(data);
-  return rc >= 0;
+  return pcre2_match(compiled_->code, subject, text.size(), 0, 0, compiled_->match, nullptr) >= 0;
 }
 
 }  // namespace app

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 
-#include "app/models/json_read.h"
 #include "app/platform/preferences.h"
 #include "app/services/log/app_logger.h"
 #include "app/services/singbox/singbox_config_builder.h"
@@ -16,24 +15,13 @@
 
 namespace app {
 
-namespace {
-
-// The first of `keys` that the node carries, as text; "" when none does.
-std::string firstOf(const NodeRecord& node, std::string_view primary, std::string_view secondary) {
-  for (std::string_view key : {primary, secondary}) {
-    if (const auto* value = memberOf(node, key); value && !value->is_null()) return textOf(*value);
-  }
-  return "";
-}
-
-}  // namespace
-
 std::string nodeListKey(const NodeList& nodes) {
   std::vector<std::string> items;
   items.reserve(nodes.size());
-  for (const auto& node : nodes) {
-    items.push_back(firstOf(node, "address", "server") + ":" + firstOf(node, "port", "server_port") +
-                    ":" + firstOf(node, "protocol", "type"));
+  for (const NodeRecord& node : nodes) {
+    const std::optional<std::int64_t> port = node.port();
+    items.push_back(std::string(node.address()) + ":" + (port ? std::to_string(*port) : "") + ":" +
+                    std::string(protocolName(node.protocol())));
   }
   std::sort(items.begin(), items.end());
   std::string key;
@@ -102,7 +90,7 @@ Task<void> ConnectionController::signOut() {
   subscribe_.reset();
   reloading_ = false;
   appliedNodesKey_.reset();
-  nodes_.clear();
+  nodes_ = std::make_shared<const NodeList>();
   selectedNode_.reset();
   groupMembers_.clear();
   latencies_.clear();

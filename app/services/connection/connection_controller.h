@@ -88,7 +88,7 @@ class ConnectionController {
   // A reload runs while a subscription is already held.
   bool reloading() const { return reloading_; }
   const std::optional<std::string>& appliedNodesKey() const { return appliedNodesKey_; }
-  const NodeList& nodes() const { return nodes_; }
+  const NodeList& nodes() const { return *nodes_; }
   const std::optional<std::string>& selectedNode() const { return selectedNode_; }
   const Tags& groupMembers() const { return groupMembers_; }
   const LatencyMap& latencies() const { return latencies_; }
@@ -154,7 +154,7 @@ class ConnectionController {
   // the core one restart on the same ports, the proxy the app's again.
   Task<void> recoverFromCoreExit(std::string lastErrorLine);
   Task<bool> restoreSavedNode(int epoch, Tags members, std::string* now);
-  Task<void> applyNodes(NodeList nodes, std::string key);
+  Task<void> applyNodes(SharedNodeList nodes, std::string key);
   Task<void> measureAll(Tags tags, int epoch);
   Task<void> measureOne(std::string tag, int epoch);
   // Records the core's last delay for `tag`; true when it had one.
@@ -169,7 +169,8 @@ class ConnectionController {
   std::optional<SubscribeData> subscribe_;
   bool reloading_ = false;
   std::optional<std::string> appliedNodesKey_;
-  NodeList nodes_;
+  // Shared with the core service, which keeps it for restarts: one copy.
+  SharedNodeList nodes_ = std::make_shared<const NodeList>();
   std::optional<std::string> selectedNode_;
   Tags groupMembers_;
   LatencyMap latencies_;

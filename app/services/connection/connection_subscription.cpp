@@ -74,13 +74,14 @@ Task<void> ConnectionController::_fetchSubscribe() {
     }
     SubscribeData record = SubscribeData::fromJson(*data);
 
-    NodeList nodes;
+    SharedNodeList nodes = std::make_shared<const NodeList>();
     if (!trimmed(record.subscribeUrl).empty()) {
       std::optional<std::string> nodeFailure;
       try {
         Task<NodeList> fetching = SingboxSubscription::fetchNodes(
             panel_.client(), record.subscribeUrl + config("sub_suffix").value_or(""), record.uuid);
-        nodes = co_await fetching;
+        NodeList fetched = co_await fetching;
+        nodes = std::make_shared<const NodeList>(std::move(fetched));
       } catch (const std::exception& e) {
         nodeFailure = e.what();
       }
@@ -97,8 +98,8 @@ Task<void> ConnectionController::_fetchSubscribe() {
     subscriptionChanged_.emit();
     // The chain proxy page offers these as the chain's last hop; they are the
     // tags the core knows the nodes by.
-    if (!nodes.empty()) {
-      preferences_.setStringList(kCachedNodeTagsKey, SingboxConfigBuilder::nodeTags(nodes));
+    if (!nodes->empty()) {
+      preferences_.setStringList(kCachedNodeTagsKey, SingboxConfigBuilder::nodeTags(*nodes));
     }
     if (!updateChecked_) {
       updateCheckTimer_.start(2s, [this, token = record.token] {
@@ -109,7 +110,7 @@ Task<void> ConnectionController::_fetchSubscribe() {
     detach(_fetchIpLocation());
 
     if (record.hasPlan()) {
-      std::string key = nodeListKey(nodes);
+      std::string key = nodeListKey(*nodes);
       Task<void> applying = applyNodes(std::move(nodes), std::move(key));
       co_await applying;
       if (!alive) co_return;
@@ -126,7 +127,7 @@ Task<void> ConnectionController::_fetchSubscribe() {
   if (alive) setReloading(false);
 }
 
-Task<void> ConnectionController::applyNodes(NodeList nodes, std::string key) {
+Task<void> ConnectionController::applyNodes(SharedNodeList nodes, std::string key) {
   const auto alive = lifetime_.guard();
   const bool changed = appliedNodesKey_ && *appliedNodesKey_ != key;
   bool running = coreRunning_;
@@ -134,7 +135,7 @@ Task<void> ConnectionController::applyNodes(NodeList nodes, std::string key) {
     setCoreRunning(true);
     running = true;
   }
-  if (nodes.empty() || (running && !changed)) co_return;
+  if (nodes->empty() || (running && !changed)) co_return;
 
   nodes_ = nodes;
   std::optional<std::string> failure;

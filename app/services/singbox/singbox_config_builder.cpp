@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 
 #include "app/config/config.h"
 #include "app/models/json_read.h"
 #include "app/models/text_trim.h"
+#include "app/runtime/main_loop.h"
 #include "app/services/log/app_logger.h"
+#include "app/services/singbox/json_text_writer.h"
 
 namespace app {
 namespace {
@@ -21,12 +24,19 @@ constexpr std::string_view kDnsLocal = "dns-local";
 constexpr std::string_view kDnsResolver = "dns-resolver";
 constexpr std::string_view kFakeIpRange = "198.18.0.0/15";
 
-Ordered urltestGroup(std::string_view tag, const std::vector<std::string>& members,
-                     const std::string& testUrl, bool interruptExistingConnections) {
-  return {{"type", "urltest"},     {"tag", tag},
-          {"outbounds", members},  {"url", testUrl},
-          {"interval", "10m"},     {"tolerance", 150},
-          {"idle_timeout", "30m"}, {"interrupt_exist_connections", interruptExistingConnections}};
+void writeUrltestGroup(JsonTextWriter& out, std::string_view tag,
+                       const std::vector<std::string>& members, const std::string& testUrl,
+                       bool interruptExistingConnections) {
+  out.beginObject();
+  out.member("type", "urltest");
+  out.member("tag", tag);
+  out.member("outbounds", members);
+  out.member("url", testUrl);
+  out.member("interval", "10m");
+  out.member("tolerance", 150);
+  out.member("idle_timeout", "30m");
+  out.member("interrupt_exist_connections", interruptExistingConnections);
+  out.endObject();
 }
 
 Ordered dnsGroup(std::string_view tag, std::initializer_list<std::string_view> servers) {
@@ -244,79 +254,155 @@ ChainProxyOutbounds SingboxConfigBuilder::_buildChainProxyOutbounds(
   return chain;
 }
 
-nlohmann::ordered_json SingboxConfigBuilder::_buildSingboxConfigForNodes(
-    const SingboxConfigInputs& inputs, const ImplementationSettings& settings) {
-  std::vector<std::string> allTags = nodeTags(inputs.nodes);
-  std::vector<std::string> tags;
-  std::vector<Ordered> nodeOutbounds;
-  tags.reserve(allTags.size());
-  nodeOutbounds.reserve(allTags.size());
-  for (std::size_t i = 0; i < inputs.nodes.size(); ++i) {
-    std::optional<Ordered> outbound = _buildOutboundFromNode(inputs.nodes[i], allTags[i]);
-    if (!outbound) {
-      appLogger.warning("[SingboxService] node of an unknown protocol left out: " + allTags[i]);
+SingboxConfigDocument::SingboxConfigDocument(const SingboxConfigInputs& inputs,
+                                             const ImplementationSettings& settings)
+    : inputs_(inputs), settings_(settings) {
+  // About what one outbound and its tag in the groups take, so the text is
+  // not copied again and again as it grows.
+  text_.reserve(inputs.nodes.size() * 900 + 16 * 1024);
+}
+
+bool SingboxConfigDocument::step(std::size_t nodes) {
+  switch (phase_) {
+    case Phase::tags:
+      collectTags();
+      phase_ = inputs_.showRegionGroups ? Phase::regions : Phase::groups;
+      break;
+    case Phase::regions:
+      matchRegions(nodes);
+      break;
+    case Phase::groups:
+      writeGroups();
+      phase_ = Phase::nodes;
+      break;
+    case Phase::nodes:
+      writeNodes(nodes);
+      break;
+    case Phase::tail:
+      writeTail();
+      phase_ = Phase::done;
+      break;
+    case Phase::done:
+      break;
+  }
+  return phase_ == Phase::done;
+}
+
+void SingboxConfigDocument::collectTags() {
+  allTags_ = SingboxConfigBuilder::nodeTags(inputs_.nodes);
+  kept_.reserve(allTags_.size());
+  tags_.reserve(allTags_.size());
+  for (std::size_t i = 0; i < inputs_.nodes.size(); ++i) {
+    if (inputs_.nodes[i].protocol() == NodeProtocol::none) {
+      appLogger.warning("[SingboxService] node of an unknown protocol left out: " + allTags_[i]);
       continue;
     }
-    tags.push_back(std::move(allTags[i]));
-    nodeOutbounds.push_back(std::move(*outbound));
+    kept_.push_back(i);
+    tags_.push_back(allTags_[i]);
   }
+  regionMembers_.resize(SingboxConfigBuilder::regionGroupPatterns().size());
+}
 
-  const std::string& testUrl = settings.connectivityTestUrl;
-  std::vector<std::string> regionNames;
-  Ordered regionGroups = Ordered::array();
-  if (inputs.showRegionGroups) {
-    for (const RegionGroupPattern& group : regionGroupPatterns()) {
-      std::vector<std::string> members;
-      std::copy_if(tags.begin(), tags.end(), std::back_inserter(members),
-                   [&](const std::string& tag) { return group.matches(tag); });
-      if (members.empty()) continue;
-      regionNames.push_back(group.name);
-      regionGroups.push_back(urltestGroup(group.name, members, testUrl, false));
+void SingboxConfigDocument::matchRegions(std::size_t count) {
+  const std::vector<RegionGroupPattern>& groups = SingboxConfigBuilder::regionGroupPatterns();
+  const std::size_t end = std::min(tags_.size(), next_ + count);
+  for (; next_ < end; ++next_) {
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+      if (groups[g].matches(tags_[next_])) regionMembers_[g].push_back(tags_[next_]);
     }
   }
-
-  std::unordered_set<std::string_view> takenTags{kAutoGroupTag};
-  takenTags.reserve(tags.size() + regionNames.size() + 1);
-  takenTags.insert(regionNames.begin(), regionNames.end());
-  takenTags.insert(tags.begin(), tags.end());
-  ChainProxyOutbounds chain = _buildChainProxyOutbounds(inputs.chainProxies, takenTags);
-
-  Ordered selectorMembers = Ordered::array({kAutoGroupTag});
-  for (const auto* list : {&chain.tags, &regionNames, &tags}) {
-    for (const std::string& tag : *list) selectorMembers.push_back(tag);
+  if (next_ == tags_.size()) {
+    next_ = 0;
+    phase_ = Phase::groups;
   }
-  Ordered outbounds = Ordered::array();
-  outbounds.get_ref<Ordered::array_t&>().reserve(nodeOutbounds.size() + regionGroups.size() +
-                                                 chain.outbounds.size() + 4);
-  outbounds.push_back({{"type", "selector"},
-                       {"tag", kSelectorTag},
-                       {"outbounds", std::move(selectorMembers)},
-                       {"interrupt_exist_connections", true}});
-  outbounds.push_back(urltestGroup(kAutoGroupTag, tags, testUrl, true));
-  for (Ordered& group : regionGroups) outbounds.push_back(std::move(group));
-  for (Ordered& proxy : chain.outbounds) outbounds.push_back(std::move(proxy));
-  for (Ordered& node : nodeOutbounds) outbounds.push_back(std::move(node));
-  outbounds.push_back({{"type", "direct"}, {"tag", kDirectTag}});
-  outbounds.push_back({{"type", "block"}, {"tag", kBlockTag}});
+}
 
-  Ordered document = Ordered::object();
-  document["log"] = {{"level", "warn"}};
-  document["ntp"] = {
-      {"enabled", true}, {"server", settings.ntpServer}, {"server_port", 123}, {"interval", "30m"}};
-  document["experimental"] = experimentalSection(inputs);
-  document["dns"] = dnsSection(settings.dns, inputs.enableTun);
-  document["inbounds"] = inboundsSection(inputs);
-  document["outbounds"] = std::move(outbounds);
-  document["route"] = routeSection(inputs);
-  return document;
+void SingboxConfigDocument::writeGroups() {
+  const std::string& testUrl = settings_.connectivityTestUrl;
+  const std::vector<RegionGroupPattern>& groups = SingboxConfigBuilder::regionGroupPatterns();
+  std::vector<std::string> regionNames;
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    if (!regionMembers_[g].empty()) regionNames.push_back(groups[g].name);
+  }
+  std::unordered_set<std::string_view> takenTags{kAutoGroupTag};
+  takenTags.reserve(tags_.size() + regionNames.size() + 1);
+  takenTags.insert(regionNames.begin(), regionNames.end());
+  takenTags.insert(tags_.begin(), tags_.end());
+  const ChainProxyOutbounds chain =
+      SingboxConfigBuilder::_buildChainProxyOutbounds(inputs_.chainProxies, takenTags);
+
+  JsonTextWriter& out = out_;
+  out.beginObject();
+  out.member("log", Ordered{{"level", "warn"}});
+  out.member("ntp", Ordered{{"enabled", true},
+                            {"server", settings_.ntpServer},
+                            {"server_port", 123},
+                            {"interval", "30m"}});
+  out.member("experimental", experimentalSection(inputs_));
+  out.member("dns", dnsSection(settings_.dns, inputs_.enableTun));
+  out.member("inbounds", inboundsSection(inputs_));
+  out.key("outbounds");
+  out.beginArray();
+
+  out.beginObject();
+  out.member("type", "selector");
+  out.member("tag", kSelectorTag);
+  out.key("outbounds");
+  out.beginArray();
+  out.text(kAutoGroupTag);
+  using Tags = std::vector<std::string>;
+  for (const Tags* list : std::initializer_list<const Tags*>{&chain.tags, &regionNames, &tags_}) {
+    for (const std::string& tag : *list) out.text(tag);
+  }
+  out.endArray();
+  out.member("interrupt_exist_connections", true);
+  out.endObject();
+
+  writeUrltestGroup(out, kAutoGroupTag, tags_, testUrl, true);
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    if (!regionMembers_[g].empty()) {
+      writeUrltestGroup(out, groups[g].name, regionMembers_[g], testUrl, false);
+    }
+  }
+  for (const Ordered& proxy : chain.outbounds) out.value(proxy);
+}
+
+void SingboxConfigDocument::writeNodes(std::size_t count) {
+  const std::size_t end = std::min(kept_.size(), next_ + count);
+  for (; next_ < end; ++next_) {
+    const std::size_t node = kept_[next_];
+    SingboxConfigBuilder::writeOutboundFromNode(out_, inputs_.nodes[node], allTags_[node]);
+  }
+  if (next_ == kept_.size()) phase_ = Phase::tail;
+}
+
+void SingboxConfigDocument::writeTail() {
+  JsonTextWriter& out = out_;
+  out.value(Ordered{{"type", "direct"}, {"tag", kDirectTag}});
+  out.value(Ordered{{"type", "block"}, {"tag", kBlockTag}});
+  out.endArray();
+  out.member("route", routeSection(inputs_));
+  out.endObject();
+}
+
+nlohmann::ordered_json SingboxConfigBuilder::_buildSingboxConfigForNodes(
+    const SingboxConfigInputs& inputs, const ImplementationSettings& settings) {
+  return Ordered::parse(buildConfigForNodes(inputs, settings));
 }
 
 std::string SingboxConfigBuilder::buildConfigForNodes(const SingboxConfigInputs& inputs,
                                                       const ImplementationSettings& settings) {
-  // A node name that is not valid UTF-8 is written with replacement
-  // characters rather than failing the whole document.
-  return _buildSingboxConfigForNodes(inputs, settings)
-      .dump(2, ' ', false, Ordered::error_handler_t::replace);
+  SingboxConfigDocument document(inputs, settings);
+  while (!document.step(std::numeric_limits<std::size_t>::max())) {
+  }
+  return document.take();
+}
+
+Task<std::string> SingboxConfigBuilder::buildConfigForNodesInSteps(
+    SharedNodeList nodes, SingboxConfigInputs inputs, ImplementationSettings settings) {
+  SingboxConfigDocument document(inputs, settings);
+  while (!document.step()) co_await nextIteration();
+  co_return document.take();
 }
 
 bool showRegionGroupsFromConfig() {

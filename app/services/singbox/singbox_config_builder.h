@@ -14,6 +14,8 @@
 
 #include "app/config/implementation_settings.h"
 #include "app/platform/utf8_regex.h"
+#include "app/runtime/task.h"
+#include "app/services/singbox/json_text_writer.h"
 #include "app/services/singbox/node_record.h"
 
 namespace app {
@@ -68,9 +70,13 @@ class SingboxConfigBuilder {
   // The node's outbound; nothing for a protocol the core is not given.
   static std::optional<nlohmann::ordered_json> _buildOutboundFromNode(const NodeRecord& node,
                                                                       const std::string& tag);
+  // The same outbound written as text; false (and nothing written) for a
+  // protocol the core is not given.
+  static bool writeOutboundFromNode(JsonTextWriter& out, const NodeRecord& node,
+                                    const std::string& tag);
   // The V2Ray-style transport of a record's settings; nothing for plain TCP
   // and for transports the configuration does not carry.
-  static std::optional<nlohmann::ordered_json> _buildTransportFromRaw(const nlohmann::json& raw);
+  static std::optional<nlohmann::ordered_json> _buildTransportFromRaw(const NodeRecord& raw);
 
   // The five region groups in their fixed order.
   static const std::vector<RegionGroupPattern>& regionGroupPatterns();
@@ -93,6 +99,47 @@ class SingboxConfigBuilder {
   static std::string buildConfigForNodes(
       const SingboxConfigInputs& inputs,
       const ImplementationSettings& settings = implementationSettings());
+  // The same document, written a slice of nodes at a time with a turn of the
+  // main loop between slices, so a large subscription never holds the window
+  // still. `inputs.nodes` must be `*nodes`, which the task keeps alive.
+  static Task<std::string> buildConfigForNodesInSteps(
+      SharedNodeList nodes, SingboxConfigInputs inputs,
+      ImplementationSettings settings = implementationSettings());
+};
+
+// The document in steps: each step does a bounded share of the work.
+class SingboxConfigDocument {
+ public:
+  // Nodes per step: with a few microseconds a node, a step stays well
+  // within one frame.
+  static constexpr std::size_t kNodesPerStep = 2000;
+
+  SingboxConfigDocument(const SingboxConfigInputs& inputs, const ImplementationSettings& settings);
+  // Does the next share of about `nodes` nodes; true once the document is
+  // complete.
+  bool step(std::size_t nodes = kNodesPerStep);
+  // The finished document.
+  std::string take() { return std::move(text_); }
+
+ private:
+  enum class Phase { tags, regions, groups, nodes, tail, done };
+
+  void collectTags();
+  void matchRegions(std::size_t count);
+  void writeGroups();
+  void writeNodes(std::size_t count);
+  void writeTail();
+
+  SingboxConfigInputs inputs_;
+  const ImplementationSettings& settings_;
+  Phase phase_ = Phase::tags;
+  std::size_t next_ = 0;
+  std::vector<std::string> allTags_;
+  std::vector<std::size_t> kept_;  // the nodes the core is given, in order
+  std::vector<std::string> tags_;  // their tags
+  std::vector<std::vector<std::string>> regionMembers_;
+  std::string text_;
+  JsonTextWriter out_{text_};
 };
 
 // Whether this build shows region groups: yes unless "show_region_groups" is

@@ -6,63 +6,47 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "app/models/json_read.h"
 #include "app/models/text_trim.h"
-#include "app/services/singbox/node_fields.h"
+#include "app/services/singbox/json_text_writer.h"
 #include "app/services/singbox/singbox_config_builder.h"
 
 namespace app {
 namespace {
 
-using Json = nlohmann::json;
-using Ordered = nlohmann::ordered_json;
+using Value = std::optional<NodeValue>;
 
 // The first value that is given, in order of preference.
-const Json* firstGiven(std::initializer_list<const Json*> candidates) {
-  for (const Json* candidate : candidates) {
+Value firstGiven(std::initializer_list<Value> candidates) {
+  for (const Value& candidate : candidates) {
     if (candidate) return candidate;
   }
-  return nullptr;
+  return std::nullopt;
 }
 
 // The value when its text form is not empty (only a text can have an empty
 // one). Server names use this: links often carry "sni": "", and an empty
 // name must fall back to the next candidate rather than name no server.
-const Json* withText(const Json* value) {
-  return value && value->is_string() && value->get_ref<const std::string&>().empty() ? nullptr
-                                                                                     : value;
+Value withText(const Value& value) {
+  return value && value->isText() && value->text().empty() ? std::nullopt : value;
 }
 
-std::string textOr(const Json* value, std::string_view fallback) {
-  return value ? textOf(*value) : std::string(fallback);
+std::string textOr(const Value& value, std::string_view fallback) {
+  return value ? value->textForm() : std::string(fallback);
 }
 
-bool isText(const Json* value, std::string_view text) {
-  return value && value->is_string() && value->get_ref<const std::string&>() == text;
+bool isTrue(const Value& value) {
+  return value && value->isTrue();
 }
 
-bool isTrue(const Json* value) {
-  return value && value->is_boolean() && value->get<bool>();
+bool isText(const Value& value, std::string_view text) {
+  return value && value->is(text);
 }
 
-std::string lowerCased(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
-std::string upperCased(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
+std::string upperCased(std::string_view text) {
+  std::string upper(text);
+  std::transform(upper.begin(), upper.end(), upper.begin(),
                  [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return text;
-}
-
-// An object with room for its members, so adding them never moves the
-// earlier ones.
-Ordered objectFor(std::size_t members) {
-  Ordered object = Ordered::object();
-  object.get_ref<Ordered::object_t&>().reserve(members);
-  return object;
+  return upper;
 }
 
 // The settings every outbound reads, taken from the record first and from
@@ -73,173 +57,229 @@ struct Endpoint {
   std::string id;
 };
 
-Endpoint endpointOf(const NodeFields& node, const NodeFields& raw) {
+Endpoint endpointOf(const NodeRecord& node) {
   Endpoint endpoint;
-  endpoint.server = textOr(firstGiven({node.address, raw.address}), "");
-  if (const Json* port = firstGiven({node.port, raw.port})) {
-    endpoint.port = _asInt(*port).value_or(443);
+  endpoint.server =
+      node.address().empty() ? textOr(node.get(NodeKey::address), "") : std::string(node.address());
+  if (node.port()) {
+    endpoint.port = *node.port();
+  } else if (const Value port = node.get(NodeKey::port)) {
+    endpoint.port = port->asInt().value_or(443);
   }
-  endpoint.id = textOr(firstGiven({node.uuid, raw.id, raw.uuid}), "");
+  endpoint.id = node.hasUuid()
+                    ? std::string(node.uuid())
+                    : textOr(firstGiven({node.get(NodeKey::id), node.get(NodeKey::uuid)}), "");
   return endpoint;
 }
 
-Ordered outboundHead(std::string_view type, const std::string& tag, const Endpoint& endpoint) {
-  Ordered outbound = objectFor(10);
-  outbound["type"] = type;
-  outbound["tag"] = tag;
-  outbound["server"] = endpoint.server;
-  outbound["server_port"] = endpoint.port;
-  return outbound;
-}
+// One outbound, written member by member.
+class OutboundWriter {
+ public:
+  OutboundWriter(JsonTextWriter& out, const NodeRecord& node, const Endpoint& endpoint)
+      : out_(out), node_(node), endpoint_(endpoint) {}
 
-// Server names resolve through the configuration's local DNS group, never
-// through the proxy they belong to.
-void addDomainResolver(Ordered& outbound) {
-  outbound["domain_resolver"] = "dns-local";
-}
+  Value raw(NodeKey key) const { return node_.get(key); }
 
-// The host of an HTTP transport is a list in the core's format.
-Ordered hostList(const Json& host) {
-  return host.is_array() ? Ordered(host) : Ordered::array({textOf(host)});
-}
-
-std::optional<Ordered> transportOf(const NodeFields& raw) {
-  const std::string network = textOr(firstGiven({raw.net, raw.network, raw.type}), "tcp");
-  Ordered transport = objectFor(3);
-  if (network == "ws") {
-    transport["type"] = "ws";
-    transport["path"] = textOr(raw.path, "/");
-    if (raw.host) transport["headers"]["Host"] = textOf(*raw.host);
-    return transport;
+  void head(std::string_view type, const std::string& tag) {
+    out_.beginObject();
+    out_.member("type", type);
+    out_.member("tag", tag);
+    out_.member("server", endpoint_.server);
+    out_.member("server_port", endpoint_.port);
   }
-  if (network == "grpc") {
-    transport["type"] = "grpc";
-    transport["service_name"] = textOr(firstGiven({raw.serviceName, raw.path}), "");
-    return transport;
+
+  // Server names resolve through the configuration's local DNS group,
+  // never through the proxy they belong to.
+  void domainResolver() { out_.member("domain_resolver", "dns-local"); }
+
+  void transport() {
+    const std::string network =
+        textOr(firstGiven({raw(NodeKey::net), raw(NodeKey::network), raw(NodeKey::type)}), "tcp");
+    if (network == "ws") {
+      out_.key("transport");
+      out_.beginObject();
+      out_.member("type", "ws");
+      out_.member("path", textOr(raw(NodeKey::path), "/"));
+      if (const Value host = raw(NodeKey::host)) {
+        out_.key("headers");
+        out_.beginObject();
+        out_.member("Host", host->textForm());
+        out_.endObject();
+      }
+      out_.endObject();
+      return;
+    }
+    if (network == "grpc") {
+      out_.key("transport");
+      out_.beginObject();
+      out_.member("type", "grpc");
+      out_.member("service_name",
+                  textOr(firstGiven({raw(NodeKey::serviceName), raw(NodeKey::path)}), ""));
+      out_.endObject();
+      return;
+    }
+    // A VMess "tcp" node with HTTP header camouflage travels as HTTP.
+    const Value type = raw(NodeKey::type);
+    const bool httpOverTcp = network == "tcp" && type && type->textForm() == "http";
+    if (network == "h2" || network == "http" || httpOverTcp) {
+      out_.key("transport");
+      out_.beginObject();
+      out_.member("type", "http");
+      const Value host = raw(NodeKey::host);
+      if (httpOverTcp ? withText(host) : host) {
+        // The host of an HTTP transport is a list in the core's format.
+        out_.key("host");
+        if (host->kind() == NodeValue::Kind::json && host->text().starts_with('[')) {
+          out_.value(nlohmann::ordered_json::parse(host->text()));
+        } else {
+          out_.texts({host->textForm()});
+        }
+      }
+      out_.member("path", textOr(raw(NodeKey::path), "/"));
+      out_.endObject();
+    }
   }
-  // A VMess "tcp" node with HTTP header camouflage travels as HTTP.
-  const bool httpOverTcp = network == "tcp" && raw.type && textOf(*raw.type) == "http";
-  if (network == "h2" || network == "http" || httpOverTcp) {
-    transport["type"] = "http";
-    if (httpOverTcp ? withText(raw.host) : raw.host) transport["host"] = hostList(*raw.host);
-    transport["path"] = textOr(raw.path, "/");
-    return transport;
+
+  void utls() {
+    out_.key("utls");
+    out_.beginObject();
+    out_.member("enabled", withText(raw(NodeKey::fp)).has_value());
+    out_.member("fingerprint", textOr(raw(NodeKey::fp), "chrome"));
+    out_.endObject();
   }
-  return std::nullopt;
-}
 
-void addTransport(Ordered& outbound, const NodeFields& raw) {
-  if (auto transport = transportOf(raw)) outbound["transport"] = std::move(*transport);
-}
-
-Ordered utlsOf(const NodeFields& raw) {
-  Ordered utls = objectFor(2);
-  utls["enabled"] = withText(raw.fp) != nullptr;
-  utls["fingerprint"] = textOr(raw.fp, "chrome");
-  return utls;
-}
-
-Ordered realityOf(const NodeFields& raw) {
-  Ordered reality = objectFor(3);
-  reality["enabled"] = true;
-  reality["public_key"] = textOr(raw.pbk, "");
-  reality["short_id"] = textOr(raw.sid, "");
-  return reality;
-}
-
-Ordered tlsHead(const NodeFields& raw, const Endpoint& endpoint) {
-  Ordered tls = objectFor(6);
-  tls["enabled"] = true;
-  tls["server_name"] = textOr(withText(raw.sni), endpoint.server);
-  return tls;
-}
-
-Ordered vless(const std::string& tag, const Endpoint& endpoint, const NodeFields& raw) {
-  Ordered outbound = outboundHead("vless", tag, endpoint);
-  outbound["uuid"] = endpoint.id;
-  addDomainResolver(outbound);
-  outbound["packet_encoding"] = "xudp";
-  if (const Json* flow = withText(raw.flow)) outbound["flow"] = textOf(*flow);
-  const std::string security = textOr(firstGiven({raw.security, raw.tls, raw.securityType}), "");
-  if (security == "tls" || security == "reality" || isTrue(raw.tls)) {
-    Ordered tls = tlsHead(raw, endpoint);
-    tls["insecure"] = isTrue(raw.allowInsecure) || isTrue(raw.skipCertVerify);
-    tls["utls"] = utlsOf(raw);
-    if (security == "reality") tls["reality"] = realityOf(raw);
-    outbound["tls"] = std::move(tls);
+  void reality() {
+    out_.key("reality");
+    out_.beginObject();
+    out_.member("enabled", true);
+    out_.member("public_key", textOr(raw(NodeKey::pbk), ""));
+    out_.member("short_id", textOr(raw(NodeKey::sid), ""));
+    out_.endObject();
   }
-  addTransport(outbound, raw);
-  return outbound;
-}
 
-Ordered vmess(const std::string& tag, const Endpoint& endpoint, const NodeFields& node,
-              const NodeFields& raw) {
-  Ordered outbound = outboundHead("vmess", tag, endpoint);
-  outbound["uuid"] = endpoint.id;
-  const Json* alterId = firstGiven({node.alterId, raw.aid});
-  outbound["alter_id"] = alterId ? _asInt(*alterId).value_or(0) : 0;
-  outbound["security"] = textOr(raw.scy, "auto");
-  addDomainResolver(outbound);
-  if (isText(raw.tls, "tls") || isText(raw.security, "tls")) {
-    Ordered tls = objectFor(2);
-    tls["enabled"] = true;
-    tls["server_name"] =
-        textOr(firstGiven({withText(raw.sni), withText(raw.host)}), endpoint.server);
-    outbound["tls"] = std::move(tls);
+  // Opens "tls" with its first two members.
+  void tlsHead() {
+    out_.key("tls");
+    out_.beginObject();
+    out_.member("enabled", true);
+    out_.member("server_name", textOr(withText(raw(NodeKey::sni)), endpoint_.server));
   }
-  addTransport(outbound, raw);
-  return outbound;
-}
 
-Ordered trojan(const std::string& tag, const Endpoint& endpoint, const NodeFields& raw) {
-  Ordered outbound = outboundHead("trojan", tag, endpoint);
-  outbound["password"] = textOr(raw.password, endpoint.id);
-  addDomainResolver(outbound);
-  Ordered tls = tlsHead(raw, endpoint);
-  tls["insecure"] = isTrue(raw.allowInsecure);
-  outbound["tls"] = std::move(tls);
-  addTransport(outbound, raw);
-  return outbound;
-}
+  JsonTextWriter& out() { return out_; }
+  const Endpoint& endpoint() const { return endpoint_; }
+  const NodeRecord& node() const { return node_; }
 
-Ordered shadowsocks(const std::string& tag, const Endpoint& endpoint, const NodeFields& raw) {
-  Ordered outbound = outboundHead("shadowsocks", tag, endpoint);
-  outbound["method"] = textOr(firstGiven({raw.method, raw.cipher}), "aes-256-gcm");
-  outbound["password"] = textOr(raw.password, "");
-  addDomainResolver(outbound);
-  if (raw.plugin) outbound["plugin"] = textOf(*raw.plugin);
-  if (raw.pluginOpts) outbound["plugin_opts"] = textOf(*raw.pluginOpts);
-  return outbound;
-}
+ private:
+  JsonTextWriter& out_;
+  const NodeRecord& node_;
+  const Endpoint& endpoint_;
+};
 
-Ordered hysteria2(const std::string& tag, const Endpoint& endpoint, const NodeFields& raw) {
-  Ordered outbound = outboundHead("hysteria2", tag, endpoint);
-  outbound["password"] = textOr(firstGiven({raw.password, raw.auth}), endpoint.id);
-  addDomainResolver(outbound);
-  if (const Json* obfsType = withText(raw.obfs)) {
-    Ordered obfs = objectFor(2);
-    obfs["type"] = textOf(*obfsType);
-    obfs["password"] = textOr(firstGiven({raw.obfsPassword, raw.obfsPasswordDashed}), "");
-    outbound["obfs"] = std::move(obfs);
+void vless(OutboundWriter& w, const std::string& tag) {
+  JsonTextWriter& out = w.out();
+  w.head("vless", tag);
+  out.member("uuid", w.endpoint().id);
+  w.domainResolver();
+  out.member("packet_encoding", "xudp");
+  if (const Value flow = withText(w.raw(NodeKey::flow))) out.member("flow", flow->textForm());
+  const std::string security = textOr(
+      firstGiven({w.raw(NodeKey::security), w.raw(NodeKey::tls), w.raw(NodeKey::securityType)}),
+      "");
+  if (security == "tls" || security == "reality" || isTrue(w.raw(NodeKey::tls))) {
+    w.tlsHead();
+    out.member("insecure",
+               isTrue(w.raw(NodeKey::allowInsecure)) || isTrue(w.raw(NodeKey::skipCertVerify)));
+    w.utls();
+    if (security == "reality") w.reality();
+    out.endObject();
   }
-  Ordered tls = tlsHead(raw, endpoint);
-  tls["insecure"] = isTrue(raw.insecure) || isTrue(raw.skipCertVerify);
-  outbound["tls"] = std::move(tls);
-  return outbound;
+  w.transport();
+  out.endObject();
 }
 
-Ordered anytls(const std::string& tag, const Endpoint& endpoint, const NodeFields& raw) {
-  Ordered outbound = outboundHead("anytls", tag, endpoint);
-  outbound["password"] = textOr(raw.password, "");
-  addDomainResolver(outbound);
-  Ordered tls = tlsHead(raw, endpoint);
-  tls["insecure"] = isTrue(raw.insecure);
-  tls["alpn"] = {"h2", "http/1.1"};
-  tls["utls"] = utlsOf(raw);
-  if (isText(raw.security, "reality")) tls["reality"] = realityOf(raw);
-  outbound["tls"] = std::move(tls);
-  addTransport(outbound, raw);
-  return outbound;
+void vmess(OutboundWriter& w, const std::string& tag) {
+  JsonTextWriter& out = w.out();
+  w.head("vmess", tag);
+  out.member("uuid", w.endpoint().id);
+  const Value alterId = firstGiven({w.raw(NodeKey::alterId), w.raw(NodeKey::aid)});
+  out.member("alter_id", alterId ? alterId->asInt().value_or(0) : 0);
+  out.member("security", textOr(w.raw(NodeKey::scy), "auto"));
+  w.domainResolver();
+  if (isText(w.raw(NodeKey::tls), "tls") || isText(w.raw(NodeKey::security), "tls")) {
+    out.key("tls");
+    out.beginObject();
+    out.member("enabled", true);
+    out.member("server_name",
+               textOr(firstGiven({withText(w.raw(NodeKey::sni)), withText(w.raw(NodeKey::host))}),
+                      w.endpoint().server));
+    out.endObject();
+  }
+  w.transport();
+  out.endObject();
+}
+
+void trojan(OutboundWriter& w, const std::string& tag) {
+  JsonTextWriter& out = w.out();
+  w.head("trojan", tag);
+  out.member("password", textOr(w.raw(NodeKey::password), w.endpoint().id));
+  w.domainResolver();
+  w.tlsHead();
+  out.member("insecure", isTrue(w.raw(NodeKey::allowInsecure)));
+  out.endObject();
+  w.transport();
+  out.endObject();
+}
+
+void shadowsocks(OutboundWriter& w, const std::string& tag) {
+  JsonTextWriter& out = w.out();
+  w.head("shadowsocks", tag);
+  out.member("method",
+             textOr(firstGiven({w.raw(NodeKey::method), w.raw(NodeKey::cipher)}), "aes-256-gcm"));
+  out.member("password", textOr(w.raw(NodeKey::password), ""));
+  w.domainResolver();
+  if (const Value plugin = w.raw(NodeKey::plugin)) out.member("plugin", plugin->textForm());
+  if (const Value options = w.raw(NodeKey::pluginOpts)) {
+    out.member("plugin_opts", options->textForm());
+  }
+  out.endObject();
+}
+
+void hysteria2(OutboundWriter& w, const std::string& tag) {
+  JsonTextWriter& out = w.out();
+  w.head("hysteria2", tag);
+  out.member("password",
+             textOr(firstGiven({w.raw(NodeKey::password), w.raw(NodeKey::auth)}), w.endpoint().id));
+  w.domainResolver();
+  if (const Value obfsType = withText(w.raw(NodeKey::obfs))) {
+    out.key("obfs");
+    out.beginObject();
+    out.member("type", obfsType->textForm());
+    out.member(
+        "password",
+        textOr(firstGiven({w.raw(NodeKey::obfsPassword), w.raw(NodeKey::obfsPasswordDashed)}), ""));
+    out.endObject();
+  }
+  w.tlsHead();
+  out.member("insecure",
+             isTrue(w.raw(NodeKey::insecure)) || isTrue(w.raw(NodeKey::skipCertVerify)));
+  out.endObject();
+  out.endObject();
+}
+
+void anytls(OutboundWriter& w, const std::string& tag) {
+  JsonTextWriter& out = w.out();
+  w.head("anytls", tag);
+  out.member("password", textOr(w.raw(NodeKey::password), ""));
+  w.domainResolver();
+  w.tlsHead();
+  out.member("insecure", isTrue(w.raw(NodeKey::insecure)));
+  out.key("alpn");
+  out.texts({"h2", "http/1.1"});
+  w.utls();
+  if (isText(w.raw(NodeKey::security), "reality")) w.reality();
+  out.endObject();
+  w.transport();
+  out.endObject();
 }
 
 // Tags no node may take, since the document's own outbounds carry them.
@@ -257,22 +297,12 @@ const std::unordered_set<std::string_view>& fixedOutboundTags() {
 }  // namespace
 
 std::string SingboxConfigBuilder::nodeTag(const NodeRecord& node, std::size_t index) {
-  // Names are texts; read them in place rather than copying each twice.
-  std::string nameText;
-  std::string_view name;
-  if (const Json* value = memberOf(node, "name"); value && value->is_string()) {
-    name = value->get_ref<const std::string&>();
-  } else {
-    name = nameText = textOf(node, "name");
+  if (const std::string_view name = trimmed(node.name()); !name.empty()) {
+    return std::string(name);
   }
-  if (const std::string_view trimmedName = trimmed(name); !trimmedName.empty()) {
-    return std::string(trimmedName);
-  }
-  const Json* protocolValue = memberOf(node, "protocol");
-  const std::string protocol =
-      protocolValue && !protocolValue->is_null() ? textOf(*protocolValue) : "PROXY";
-  const std::string address = textOf(node, "address");
-  return upperCased(protocol) + "-" + std::string(trimmed(address)) + "-" + std::to_string(index);
+  const std::string_view protocol = protocolName(node.protocol());
+  return (protocol.empty() ? std::string("PROXY") : upperCased(protocol)) + "-" +
+         std::string(trimmed(node.address())) + "-" + std::to_string(index);
 }
 
 std::vector<std::string> SingboxConfigBuilder::nodeTags(const NodeList& nodes) {
@@ -309,24 +339,57 @@ std::vector<std::string> SingboxConfigBuilder::nodeTags(const NodeList& nodes) {
   return tags;
 }
 
+bool SingboxConfigBuilder::writeOutboundFromNode(JsonTextWriter& out, const NodeRecord& node,
+                                                 const std::string& tag) {
+  const Endpoint endpoint = endpointOf(node);
+  OutboundWriter writer(out, node, endpoint);
+  switch (node.protocol()) {
+    case NodeProtocol::vless:
+      vless(writer, tag);
+      return true;
+    case NodeProtocol::vmess:
+      vmess(writer, tag);
+      return true;
+    case NodeProtocol::trojan:
+      trojan(writer, tag);
+      return true;
+    case NodeProtocol::shadowsocks:
+      shadowsocks(writer, tag);
+      return true;
+    case NodeProtocol::hysteria2:
+      hysteria2(writer, tag);
+      return true;
+    case NodeProtocol::anytls:
+      anytls(writer, tag);
+      return true;
+    case NodeProtocol::none:
+      break;
+  }
+  return false;
+}
+
 std::optional<nlohmann::ordered_json> SingboxConfigBuilder::_buildOutboundFromNode(
     const NodeRecord& node, const std::string& tag) {
-  const NodeFields record = nodeFieldsOf(node);
-  const NodeFields raw = record.rawConfig ? nodeFieldsOf(*record.rawConfig) : NodeFields();
-  const Endpoint endpoint = endpointOf(record, raw);
-  const std::string protocol = lowerCased(textOr(record.protocol, ""));
-  if (protocol == "vless") return vless(tag, endpoint, raw);
-  if (protocol == "vmess") return vmess(tag, endpoint, record, raw);
-  if (protocol == "trojan") return trojan(tag, endpoint, raw);
-  if (protocol == "shadowsocks" || protocol == "ss") return shadowsocks(tag, endpoint, raw);
-  if (protocol == "hysteria2" || protocol == "hy2") return hysteria2(tag, endpoint, raw);
-  if (protocol == "anytls") return anytls(tag, endpoint, raw);
-  return std::nullopt;
+  std::string text;
+  JsonTextWriter out(text);
+  if (!writeOutboundFromNode(out, node, tag)) return std::nullopt;
+  return nlohmann::ordered_json::parse(text);
 }
 
 std::optional<nlohmann::ordered_json> SingboxConfigBuilder::_buildTransportFromRaw(
-    const nlohmann::json& raw) {
-  return transportOf(nodeFieldsOf(raw));
+    const NodeRecord& raw) {
+  // The transport is the last member an outbound writes: written inside an
+  // object of its own, it is that object's only member.
+  std::string text;
+  JsonTextWriter out(text);
+  const Endpoint endpoint;
+  OutboundWriter writer(out, raw, endpoint);
+  out.beginObject();
+  writer.transport();
+  out.endObject();
+  const nlohmann::ordered_json wrapped = nlohmann::ordered_json::parse(text);
+  if (!wrapped.contains("transport")) return std::nullopt;
+  return wrapped["transport"];
 }
 
 }  // namespace app

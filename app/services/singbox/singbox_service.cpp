@@ -143,7 +143,8 @@ Task<void> SingboxService::removePlainConfigLater(std::string plain) {
   if (alive && state_.cleanupGeneration == generation) g_unlink(plain.c_str());
 }
 
-Task<std::string> SingboxService::buildConfiguration(NodeList nodes, int inbound, int clash, bool tun) {
+Task<std::string> SingboxService::buildConfiguration(SharedNodeList nodes, int inbound, int clash,
+                                                     bool tun) {
   const auto alive = lifetime_.guard();
   Task<nlohmann::json> loadingRules = RoutingRuleStore::loadForConfig(preferences_);
   const nlohmann::json rules = co_await loadingRules;
@@ -151,18 +152,21 @@ Task<std::string> SingboxService::buildConfiguration(NodeList nodes, int inbound
   Task<nlohmann::json> loadingChains = ChainProxyStore::loadForConfig(preferences_, secrets_);
   const nlohmann::json chains = co_await loadingChains;
   if (!alive) throw AppError(tr("singbox.start_failed"));
-  co_return SingboxConfigBuilder::buildConfigForNodes(SingboxConfigInputs{
-      .nodes = nodes,
-      .allowLan = preferences_.getBool("allow_lan").value_or(false),
-      .chainProxies = chains,
-      .clashApiPort = clash,
-      .customRules = rules,
-      .enableTun = tun,
-      .mixedPort = inbound,
-      .dataDir = SingboxBinary::_baseDir(),
-      .showRegionGroups = showRegionGroupsFromConfig(),
-      .clashApiSecret = state_.clashApiSecret,
-  });
+  const NodeList& list = *nodes;
+  Task<std::string> writing = SingboxConfigBuilder::buildConfigForNodesInSteps(
+      std::move(nodes), SingboxConfigInputs{
+                            .nodes = list,
+                            .allowLan = preferences_.getBool("allow_lan").value_or(false),
+                            .chainProxies = chains,
+                            .clashApiPort = clash,
+                            .customRules = rules,
+                            .enableTun = tun,
+                            .mixedPort = inbound,
+                            .dataDir = SingboxBinary::_baseDir(),
+                            .showRegionGroups = showRegionGroupsFromConfig(),
+                            .clashApiSecret = state_.clashApiSecret,
+                        });
+  co_return co_await writing;
 }
 
 int SingboxService::inboundPort() const {
@@ -234,7 +238,8 @@ int SingboxService::_findFreePort(int start, int chosen) {
   return start;
 }
 
-Task<void> SingboxService::connectWithNodes(NodeList nodes, bool tun, bool reuseCurrentPorts) {
+Task<void> SingboxService::connectWithNodes(SharedNodeList nodes, bool tun,
+                                            bool reuseCurrentPorts) {
   state_.lastNodes = nodes;
   int inbound = state_.inboundPort;
   int clash = clashApiPort();
@@ -246,9 +251,9 @@ Task<void> SingboxService::connectWithNodes(NodeList nodes, bool tun, bool reuse
   }
   state_.inboundPort = inbound;
   state_.clashApiAddress = "127.0.0.1:" + std::to_string(clash);
-  appLogger.debug("[SingboxService] connectWithNodes: " + std::to_string(nodes.size()) +
-                  " nodes, inbound=" + std::to_string(inbound) + ", clashApi=" +
-                  std::to_string(clash) + ", tun=" + boolText(tun));
+  appLogger.debug("[SingboxService] connectWithNodes: " + std::to_string(nodes->size()) +
+                  " nodes, inbound=" + std::to_string(inbound) +
+                  ", clashApi=" + std::to_string(clash) + ", tun=" + boolText(tun));
   state_.clashApiSecret = CryptoHelper::randomHex(16);
   Task<std::string> building = buildConfiguration(nodes, inbound, clash, tun);
   std::string configuration = co_await building;
@@ -284,7 +289,9 @@ Task<void> SingboxService::startWithConfig(std::string configJson) {
   Task<void> writingSealed = writeWholeFile(cfg, CryptoHelper::encrypt(configJson, key), FileMode::ownerOnly);
   co_await writingSealed;
   detach(removePlainConfigLater(plain));
-  Task<void> writingPlain = writeWholeFile(plain, configJson, FileMode::ownerOnly);
+  // The last use of the text: the write owns it and frees it when done, so
+  // a large document is not held while the core starts.
+  Task<void> writingPlain = writeWholeFile(plain, std::move(configJson), FileMode::ownerOnly);
   co_await writingPlain;
   state_.plainConfigPath = plain;
   Task<LaunchResult> launching = launchOnce(core, plain);
@@ -359,12 +366,12 @@ Task<void> SingboxService::_killOrphanedDesktopProcesses() {
   }
 }
 
-Task<void> SingboxService::reloadWithNodes(NodeList nodes, bool tun) {
+Task<void> SingboxService::reloadWithNodes(SharedNodeList nodes, bool tun) {
   state_.lastNodes = nodes;
   const int clash = clashApiPort();
   const int inbound = state_.inboundPort;
   Task<std::string> building = buildConfiguration(nodes, inbound, clash, tun);
-  const std::string configuration = co_await building;
+  std::string configuration = co_await building;
   if (!state_.plainConfigPath) throw AppError(tr("singbox.reload_no_config"));
   const std::string plain = *state_.plainConfigPath;
   detach(removePlainConfigLater(plain));
@@ -372,8 +379,12 @@ Task<void> SingboxService::reloadWithNodes(NodeList nodes, bool tun) {
   co_await writingPlain;
   Task<std::string> gettingKey = _getConfigKey();
   const std::string key = co_await gettingKey;
-  Task<void> writingSealed = writeWholeFile(
-      SingboxBinary::configPath(), CryptoHelper::encrypt(configuration, key), FileMode::ownerOnly);
+  std::string sealed = CryptoHelper::encrypt(configuration, key);
+  // Written twice, the text is needed no more: it goes before the reload
+  // wait rather than after it.
+  std::string().swap(configuration);
+  Task<void> writingSealed =
+      writeWholeFile(SingboxBinary::configPath(), std::move(sealed), FileMode::ownerOnly);
   co_await writingSealed;
 
   const bool previous = state_.tunEnabled;
@@ -395,7 +406,7 @@ Task<void> SingboxService::reloadWithNodes(NodeList nodes, bool tun) {
   throw AppError(tr("singbox.reload_crashed"));
 }
 
-Task<void> SingboxService::reloadRunningCore(NodeList nodes, bool tun) {
+Task<void> SingboxService::reloadRunningCore(SharedNodeList nodes, bool tun) {
   std::string failure;
   try {
     Task<void> reloading = reloadWithNodes(nodes, tun);
@@ -416,7 +427,7 @@ Task<bool> SingboxService::restartCore() {
   try {
     Task<void> stopping = stop();
     co_await stopping;
-    Task<void> starting = _startWithFixedPorts(*state_.lastNodes, inbound, clash);
+    Task<void> starting = _startWithFixedPorts(state_.lastNodes, inbound, clash);
     co_await starting;
     if (state_.onCoreRestarted) state_.onCoreRestarted();
     co_return true;
@@ -432,7 +443,7 @@ Task<bool> SingboxService::restartCore() {
   co_return false;
 }
 
-Task<void> SingboxService::_startWithFixedPorts(NodeList nodes, int inbound, int clash) {
+Task<void> SingboxService::_startWithFixedPorts(SharedNodeList nodes, int inbound, int clash) {
   state_.inboundPort = inbound;
   state_.clashApiAddress = "127.0.0.1:" + std::to_string(clash);
   state_.clashApiSecret = CryptoHelper::randomHex(16);

@@ -58,16 +58,16 @@ class SingboxService {
   TrafficMonitor& trafficMonitor() { return traffic_; }
 
   // Starts a core for these nodes. Expects none to be running.
-  Task<void> connectWithNodes(NodeList nodes, bool tun, bool reuseCurrentPorts = false);
+  Task<void> connectWithNodes(SharedNodeList nodes, bool tun, bool reuseCurrentPorts = false);
   // Writes the configuration and launches the core; raises with the user-facing
   // reason when it does not keep running.
   Task<void> startWithConfig(std::string configJson);
   // Stops the core and any orphan left by an earlier run. Never raises.
   Task<void> stop();
   // Hot reload; on failure a fresh connect on new ports.
-  Task<void> reloadRunningCore(NodeList nodes, bool tun);
+  Task<void> reloadRunningCore(SharedNodeList nodes, bool tun);
   // Hot reload only; raises on failure.
-  Task<void> reloadWithNodes(NodeList nodes, bool tun);
+  Task<void> reloadWithNodes(SharedNodeList nodes, bool tun);
   // Stop and start on the same ports with the last nodes and TUN flag. False
   // when there was never a connect or the start failed; errors of a native
   // plug-in reach the caller.
@@ -112,7 +112,7 @@ class SingboxService {
   // it gave one, else the error's text.
   const std::string& lastRestartFailure() const { return state_.lastRestartFailure; }
 
-  Task<void> _startWithFixedPorts(NodeList nodes, int inbound, int clash);
+  Task<void> _startWithFixedPorts(SharedNodeList nodes, int inbound, int clash);
   // The first port from `start` on (twenty tried) that 127.0.0.1 can listen
   // on, other than `chosen` (a port already picked for another listener of
   // the same core); `start` itself when none can.
@@ -132,7 +132,7 @@ class SingboxService {
  private:
   Task<LaunchResult> launchOnce(std::string core, std::string plain);
   Task<void> removePlainConfigLater(std::string plain);
-  Task<std::string> buildConfiguration(NodeList nodes, int inbound, int clash, bool tun);
+  Task<std::string> buildConfiguration(SharedNodeList nodes, int inbound, int clash, bool tun);
 
   Preferences& preferences_;
   SecretStore& secrets_;

@@ -20,7 +20,7 @@ struct SingboxState {
   int inboundPort = kFirstInboundPort;
   std::string clashApiAddress = "127.0.0.1:" + std::to_string(kDefaultClashApiPort);
   std::string clashApiSecret;
-  std::optional<NodeList> lastNodes;
+  SharedNodeList lastNodes;
   bool tunEnabled = false;
   std::optional<std::string> plainConfigPath;
   // Only the newest scheduled clean-up may delete the plain file.

@@ -12,6 +12,7 @@
 #include "app/platform/format_error.h"
 #include "app/platform/utf8_regex.h"
 #include "app/runtime/app_error.h"
+#include "app/runtime/main_loop.h"
 #include "app/services/http/http_client.h"
 #include "app/services/log/app_logger.h"
 #include "app/services/request.h"
@@ -39,26 +40,52 @@ HttpClient subscriptionClient() {
   return HttpClient(std::move(options));
 }
 
-// Lines split at every run of carriage returns and line feeds, trimmed, the
-// empty ones dropped.
-std::vector<std::string_view> nonEmptyLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = trimmed(text.substr(start, end - start));
-    if (!line.empty()) lines.push_back(line);
-    start = end + 1;
+// The lines of a subscription text: the text itself, or what its Base64
+// decodes to (plain link lists fail to decode and are read as they are),
+// split at every run of carriage returns and line feeds, trimmed, the empty
+// ones dropped. Views into the text or into the decoding, so it stays where
+// it is made.
+class SubscriptionLines {
+ public:
+  explicit SubscriptionLines(std::string_view text) {
+    content_ = trimmed(text);
+    if (content_.empty()) return;
+    decoded_ = SingboxSubscription::_decodeBase64Flex(content_);
+    if (decoded_ && !trimmed(*decoded_).empty()) content_ = trimmed(*decoded_);
+    std::size_t start = 0;
+    while (start <= content_.size()) {
+      // A plain loop: find_first_of tests each character with a memchr call.
+      std::size_t end = start;
+      while (end < content_.size() && content_[end] != '\r' && content_[end] != '\n') ++end;
+      const std::string_view line = trimmed(content_.substr(start, end - start));
+      if (!line.empty()) lines_.push_back(line);
+      start = end + 1;
+    }
   }
-  return lines;
-}
+  SubscriptionLines(const SubscriptionLines&) = delete;
+  SubscriptionLines& operator=(const SubscriptionLines&) = delete;
+
+  std::string_view content() const { return content_; }
+  std::size_t size() const { return lines_.size(); }
+  // The records of lines [begin, end) appended to `nodes`.
+  void parse(std::size_t begin, std::size_t end, NodeList& nodes) const {
+    for (std::size_t i = begin; i < end && i < lines_.size(); ++i) {
+      std::optional<NodeRecord> record = SingboxSubscription::_parseNodeUri(lines_[i]);
+      if (record) nodes.push_back(std::move(*record));
+    }
+  }
+
+ private:
+  std::optional<std::string> decoded_;
+  std::string_view content_;
+  std::vector<std::string_view> lines_;
+};
 
 // "vless×2, trojan×1": each protocol in order of first appearance.
 std::string protocolSummary(const NodeList& nodes) {
   std::vector<std::pair<std::string, std::size_t>> counts;
   for (const NodeRecord& node : nodes) {
-    const std::string protocol = textOf(node, "protocol");
+    const std::string protocol(protocolName(node.protocol()));
     auto it = std::find_if(counts.begin(), counts.end(),
                            [&](const auto& entry) { return entry.first == protocol; });
     if (it == counts.end()) {
@@ -85,6 +112,17 @@ std::string firstCharacters(std::string_view text, std::size_t count) {
   const char* const limit = text.data() + text.size();
   for (std::size_t i = 0; i < count && end < limit; ++i) end = g_utf8_next_char(end);
   return std::string(text.data(), end);
+}
+
+void logParsed(const NodeList& nodes, std::string_view content) {
+  if (content.empty()) return;
+  if (nodes.empty()) {
+    appLogger.warning("[订阅解析] 未识别到任何节点 (内容前100字: " +
+                      firstCharacters(content, kPreviewLength) + ")");
+  } else {
+    appLogger.debug("[订阅解析] Base64 → URI 列表, " + std::to_string(nodes.size()) + " 个节点 (" +
+                    protocolSummary(nodes) + ")");
+  }
 }
 
 }  // namespace
@@ -119,7 +157,11 @@ Task<NodeList> SingboxSubscription::_fetchNativeNodes(HttpClient panel, std::str
   NodeList nodes;
   if (!data || !data->is_array()) co_return nodes;
 
-  for (const nlohmann::json& node : *data) {
+  nodes.reserve(data->size());
+  for (std::size_t i = 0; i < data->size(); ++i) {
+    // The same slices as a subscription text's lines.
+    if (i > 0 && i % kLinesPerStep == 0) co_await nextIteration();
+    const nlohmann::json& node = (*data)[i];
     if (!node.is_object()) continue;
     const std::optional<std::string> link = _nativeToUri(uuid, node, layout);
     if (!link) {
@@ -155,31 +197,30 @@ Task<NodeList> SingboxSubscription::fetchNodesFromSubscription(std::string subsc
   if (!g_utf8_validate(response.text.data(), static_cast<gssize>(response.text.size()), nullptr)) {
     throw FormatError("the subscription is not UTF-8 text");
   }
-  co_return _applyNameFilter(parseNodesFromSubscriptionText(response.text));
+  Task<NodeList> parsing = parseNodesFromSubscriptionTextInSteps(std::move(answer->text));
+  NodeList nodes = co_await parsing;
+  co_return _applyNameFilter(std::move(nodes));
 }
 
 NodeList SingboxSubscription::parseNodesFromSubscriptionText(std::string_view text) {
-  std::string_view content = trimmed(text);
-  if (content.empty()) return {};
-  // Base64 subscriptions decode to the link list; plain link lists fail to
-  // decode and are read as they are.
-  const std::optional<std::string> decoded = _decodeBase64Flex(content);
-  if (decoded && !trimmed(*decoded).empty()) content = trimmed(*decoded);
-
+  const SubscriptionLines lines(text);
   NodeList nodes;
-  for (std::string_view line : nonEmptyLines(content)) {
-    std::optional<NodeRecord> record = _parseNodeUri(line);
-    if (record) nodes.push_back(std::move(*record));
-  }
-
-  if (nodes.empty()) {
-    appLogger.warning("[订阅解析] 未识别到任何节点 (内容前100字: " +
-                      firstCharacters(content, kPreviewLength) + ")");
-  } else {
-    appLogger.debug("[订阅解析] Base64 → URI 列表, " + std::to_string(nodes.size()) + " 个节点 (" +
-                    protocolSummary(nodes) + ")");
-  }
+  nodes.reserve(lines.size());
+  lines.parse(0, lines.size(), nodes);
+  logParsed(nodes, lines.content());
   return nodes;
+}
+
+Task<NodeList> SingboxSubscription::parseNodesFromSubscriptionTextInSteps(std::string text) {
+  const SubscriptionLines lines(text);
+  NodeList nodes;
+  nodes.reserve(lines.size());
+  for (std::size_t begin = 0; begin < lines.size(); begin += kLinesPerStep) {
+    if (begin > 0) co_await nextIteration();
+    lines.parse(begin, begin + kLinesPerStep, nodes);
+  }
+  logParsed(nodes, lines.content());
+  co_return nodes;
 }
 
 NodeList SingboxSubscription::_applyNameFilter(NodeList list) {
@@ -191,7 +232,7 @@ NodeList SingboxSubscription::_applyNameFilter(NodeList list, std::string_view p
   const std::optional<Utf8Regex> filter = Utf8Regex::compile(pattern);
   if (!filter) return list;
   const std::size_t before = list.size();
-  std::erase_if(list, [&](const NodeRecord& node) { return filter->search(textOf(node, "name")); });
+  std::erase_if(list, [&](const NodeRecord& node) { return filter->search(node.name()); });
   if (list.size() != before) {
     appLogger.debug("[订阅解析] 节点过滤: " + std::to_string(before) + " → " +
                     std::to_string(list.size()) + " (过滤 " + std::to_string(before - list.size()) +

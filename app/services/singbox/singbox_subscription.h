@@ -27,6 +27,11 @@ class SingboxSubscription {
   static Task<NodeList> fetchNodesFromSubscription(std::string subscribeUrl);
   // Base64 or plain subscription text to records; never raises.
   static NodeList parseNodesFromSubscriptionText(std::string_view text);
+  // The same, a slice of lines at a time with a turn of the main loop
+  // between slices, so a large subscription never holds the window still.
+  static Task<NodeList> parseNodesFromSubscriptionTextInSteps(std::string text);
+  // Lines per slice: a few milliseconds of parsing.
+  static constexpr std::size_t kLinesPerStep = 2000;
 
   // "user/server/fetch" through the panel client, each node converted to a
   // link and parsed; nodes that do not convert or parse are logged and left

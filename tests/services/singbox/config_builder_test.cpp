@@ -196,7 +196,7 @@ ImplementationSettings testSettings() {
 // nameless node, a repeated name and a node in a region group only by the
 // letters "us" of its name.
 NodeList goldenNodes() {
-  return {
+  const json records = {
       {{"protocol", "vless"},
        {"name", "香港 01"},
        {"address", "hk.example"},
@@ -295,6 +295,9 @@ NodeList goldenNodes() {
          {"serviceName", nullptr},
          {"alpn", nullptr}}}},
   };
+  NodeList nodes;
+  for (const json& record : records) nodes.push_back(NodeRecord::fromJson(record));
+  return nodes;
 }
 
 struct GoldenCase {
@@ -476,8 +479,12 @@ TEST(GoldenConfigFromLinksTest, MatchesTheGoldenDocument) {
 
 TEST(ConfigAssemblyTest, NodeOfAnUnknownProtocolIsLeftOutEverywhere) {
   const NodeList nodes = {
-      {{"protocol", "wireguard"}, {"name", "HK wg"}, {"address", "w.example"}, {"port", 51820}},
-      {{"protocol", "trojan"}, {"name", "HK 1"}, {"address", "t.example"}, {"port", 443}}};
+      NodeRecord::fromJson({{"protocol", "wireguard"},
+                            {"name", "HK wg"},
+                            {"address", "w.example"},
+                            {"port", 51820}}),
+      NodeRecord::fromJson(
+          {{"protocol", "trojan"}, {"name", "HK 1"}, {"address", "t.example"}, {"port", 443}})};
   const ordered_json document =
       SingboxConfigBuilder::_buildSingboxConfigForNodes({.nodes = nodes}, testSettings());
   const std::string text = document.dump();

@@ -33,7 +33,8 @@ struct OutboundCase {
 class OutboundTest : public ::testing::TestWithParam<OutboundCase> {};
 
 TEST_P(OutboundTest, BuildsTheCoreOutbound) {
-  EXPECT_EQ(pretty(SingboxConfigBuilder::_buildOutboundFromNode(GetParam().node, "T")),
+  EXPECT_EQ(pretty(SingboxConfigBuilder::_buildOutboundFromNode(
+                NodeRecord::fromJson(GetParam().node), "T")),
             prettyText(GetParam().expected));
 }
 
@@ -274,7 +275,8 @@ struct TransportCase {
 class TransportTest : public ::testing::TestWithParam<TransportCase> {};
 
 TEST_P(TransportTest, FollowsTheNetworkWord) {
-  EXPECT_EQ(pretty(SingboxConfigBuilder::_buildTransportFromRaw(GetParam().raw)),
+  EXPECT_EQ(pretty(SingboxConfigBuilder::_buildTransportFromRaw(
+                NodeRecord::fromJson({{"rawConfig", GetParam().raw}}))),
             prettyText(GetParam().expected));
 }
 
@@ -311,7 +313,8 @@ struct TagCase {
 class NodeTagTest : public ::testing::TestWithParam<TagCase> {};
 
 TEST_P(NodeTagTest, NamesTheNode) {
-  EXPECT_EQ(SingboxConfigBuilder::nodeTag(GetParam().node, GetParam().index), GetParam().expected);
+  EXPECT_EQ(SingboxConfigBuilder::nodeTag(NodeRecord::fromJson(GetParam().node), GetParam().index),
+            GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -341,7 +344,8 @@ class NodeTagsTest : public ::testing::TestWithParam<TagsCase> {};
 TEST_P(NodeTagsTest, MakesEveryTagUnique) {
   NodeList nodes;
   for (const std::string& name : GetParam().names) {
-    nodes.push_back({{"name", name}, {"protocol", "vless"}, {"address", "1.1.1.1"}});
+    nodes.push_back(
+        NodeRecord::fromJson({{"name", name}, {"protocol", "vless"}, {"address", "1.1.1.1"}}));
   }
   EXPECT_EQ(SingboxConfigBuilder::nodeTags(nodes), GetParam().expected);
 }

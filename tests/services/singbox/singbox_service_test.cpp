@@ -50,14 +50,16 @@ using testing_support::pumpUntil;
 using testing_support::runToEnd;
 
 NodeRecord trojanNode(const std::string& name, int port) {
-  return json{{"protocol", "trojan"},
-              {"name", name},
-              {"address", "127.0.0.1"},
-              {"port", port},
-              {"rawConfig", {{"password", "pw"}, {"sni", "example.org"}, {"type", "tcp"}}}};
+  return NodeRecord::fromJson(
+      {{"protocol", "trojan"},
+       {"name", name},
+       {"address", "127.0.0.1"},
+       {"port", port},
+       {"rawConfig", {{"password", "pw"}, {"sni", "example.org"}, {"type", "tcp"}}}});
 }
 
-const NodeList kNodes = {trojanNode("香港 01", 20001), trojanNode("Tokyo", 20002)};
+const SharedNodeList kNodes = std::make_shared<const NodeList>(
+    NodeList{trojanNode("香港 01", 20001), trojanNode("Tokyo", 20002)});
 
 std::string inSupport(const std::string& name) {
   return supportDirectory() + "/" + name;
@@ -301,7 +303,7 @@ TEST_F(SingboxServiceTest, StopEndsACoreLeftRunningByAnEarlierRun) {
   // A core started behind the service's back, as an earlier run of the
   // program would have left it.
   const std::string config = inSupport("orphan.json");
-  const NodeList nodes = kNodes;
+  const NodeList& nodes = *kNodes;
   runToEnd(writeWholeFile(config, SingboxConfigBuilder::buildConfigForNodes(SingboxConfigInputs{
                                       .nodes = nodes,
                                       .clashApiPort = SingboxService::_findFreePort(14440),
@@ -321,9 +323,9 @@ TEST_F(SingboxServiceTest, StopEndsACoreLeftRunningByAnEarlierRun) {
 
 TEST_F(SingboxServiceTest, ReloadAppliesANewNodeListToTheRunningCore) {
   runToEnd(service_.connectWithNodes(kNodes, false));
-  NodeList more = kNodes;
+  NodeList more = *kNodes;
   more.push_back(trojanNode("Osaka", 20003));
-  runToEnd(service_.reloadWithNodes(more, false));
+  runToEnd(service_.reloadWithNodes(std::make_shared<const NodeList>(std::move(more)), false));
   EXPECT_TRUE(service_.isRunning());
   EXPECT_EQ(selectorMembers(service_),
             (std::vector<std::string>{"自动选择（推荐）", "香港优选", "香港 01", "Tokyo", "Osaka"}));

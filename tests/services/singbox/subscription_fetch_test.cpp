@@ -38,13 +38,14 @@ constexpr char kDefaultFilter[] = "剩余流量|距离下次重置流量|套餐�
 
 std::vector<std::string> namesOf(const NodeList& nodes) {
   std::vector<std::string> names;
-  for (const NodeRecord& node : nodes) names.push_back(textOf(node, "name"));
+  for (const NodeRecord& node : nodes) names.emplace_back(node.name());
   return names;
 }
 
 // What a record connects with: protocol, server, port and credential. The
 // same server must come out alike whichever way it reached the client.
-std::string connectionOf(const NodeRecord& node) {
+std::string connectionOf(const NodeRecord& record) {
+  const json node = record.toJson();
   const json& raw = node.value("rawConfig", json::object());
   return textOf(node, "protocol") + " " + textOf(node, "address") + ":" + textOf(node, "port") +
          " " + textOf(node, "uuid") + textOf(raw, "password") + " " + textOf(raw, "method");
@@ -375,7 +376,7 @@ class NameFilterTest : public test_services::LogCapture,
 TEST_P(NameFilterTest, RemovesMatchingNamesOnly) {
   NodeList nodes;
   for (const char* name : {"剩余流量：10 GB", "香港 01", "套餐到期：2027-01-01", "hk-remaining"}) {
-    nodes.push_back(json{{"protocol", "trojan"}, {"name", name}});
+    nodes.push_back(NodeRecord::fromJson({{"protocol", "trojan"}, {"name", name}}));
   }
   EXPECT_EQ(namesOf(SingboxSubscription::_applyNameFilter(nodes, GetParam().pattern)),
             GetParam().kept);

@@ -14,15 +14,15 @@ std::optional<NodeRecord> AnyTls::parseUri(std::string_view uri) {
   std::optional<LinkUri> link = LinkUri::parseShareLink(uri);
   if (!link) return std::nullopt;
   const LinkQuery& query = link->query;
-  json raw = json::object();
-  raw["password"] = std::move(link->userInfo);
-  raw["type"] = query.valueOr("type", "tcp");
-  raw["insecure"] = query.isTrue("insecure");
-  for (const char* key : {"sni", "fp", "security", "pbk", "sid", "host", "path", "serviceName"}) {
-    raw[key] = query.valueOrNull(key);
+  NodeRecord record(NodeProtocol::anytls, link->name, link->host, link->port, uri.size(), 11);
+  record.setText(NodeKey::password, link->userInfo);
+  record.setText(NodeKey::type, query.get("type").value_or("tcp"));
+  record.setFlag(NodeKey::insecure, query.isTrue("insecure"));
+  for (const NodeKey key : {NodeKey::sni, NodeKey::fp, NodeKey::security, NodeKey::pbk,
+                            NodeKey::sid, NodeKey::host, NodeKey::path, NodeKey::serviceName}) {
+    record.setTextOrNull(key, query.get(keyName(key)));
   }
-  return ProtoUtils::nodeRecord("anytls", std::move(link->name), std::move(link->host), link->port,
-                                std::move(raw));
+  return record;
 }
 
 std::string AnyTls::buildUri(const std::string& uuid, const json& node, NodeLayout layout) {

@@ -20,14 +20,15 @@ std::optional<NodeRecord> Hysteria2::parseUri(std::string_view uri) {
   std::optional<LinkUri> link = LinkUri::parseShareLink(uri);
   if (!link) return std::nullopt;
   const LinkQuery& query = link->query;
-  json raw = json::object();
-  raw["password"] = std::move(link->userInfo);
-  raw["sni"] = query.valueOrNull("sni");
-  raw["insecure"] = query.isTrue("insecure");
-  raw["obfs_password"] = query.valueOrNull("obfs-password");
-  if (query.has("obfs")) raw["obfs"] = query.valueOrNull("obfs");
-  return ProtoUtils::nodeRecord("hysteria2", std::move(link->name), std::move(link->host),
-                                link->port, std::move(raw));
+  NodeRecord record(NodeProtocol::hysteria2, link->name, link->host, link->port, uri.size(), 5);
+  record.setText(NodeKey::password, link->userInfo);
+  record.setTextOrNull(NodeKey::sni, query.get("sni"));
+  record.setFlag(NodeKey::insecure, query.isTrue("insecure"));
+  record.setTextOrNull(NodeKey::obfsPassword, query.get("obfs-password"));
+  if (const std::optional<std::string_view> obfs = query.get("obfs")) {
+    record.setText(NodeKey::obfs, *obfs);
+  }
+  return record;
 }
 
 std::string Hysteria2::buildUri(const std::string& uuid, const json& node, NodeLayout layout) {

@@ -22,25 +22,45 @@ bool isPlausibleHost(std::string_view host) {
   });
 }
 
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 }  // namespace
 
+// By hand rather than with g_uri_unescape_bytes: every link has a dozen
+// pieces, and three copies for each (ours, GLib's, the result) were most of
+// what reading a large subscription cost. The rules are GLib's: "%" takes
+// exactly two hexadecimal digits, anything else fails.
 std::optional<std::string> percentDecoded(std::string_view text, bool plusAsSpace) {
-  if (text.find('%') == std::string_view::npos) {
-    if (!isUtf8(text)) return std::nullopt;
-    std::string plain(text);
-    if (plusAsSpace) std::replace(plain.begin(), plain.end(), '+', ' ');
-    return plain;
+  std::string decoded;
+  decoded.reserve(text.size());
+  std::size_t start = 0;
+  while (start < text.size()) {
+    // A plain loop: find_first_of tests each character with a memchr call.
+    std::size_t special = start;
+    while (special < text.size() && text[special] != '%' &&
+           !(plusAsSpace && text[special] == '+')) {
+      ++special;
+    }
+    decoded.append(text.data() + start, special - start);
+    if (special == text.size()) break;
+    if (text[special] == '+') {
+      decoded += ' ';
+      start = special + 1;
+      continue;
+    }
+    if (special + 2 >= text.size()) return std::nullopt;
+    const int high = hexValue(text[special + 1]);
+    const int low = hexValue(text[special + 2]);
+    if (high < 0 || low < 0) return std::nullopt;
+    decoded += static_cast<char>(high * 16 + low);
+    start = special + 3;
   }
-  std::string escaped(text);
-  if (plusAsSpace) std::replace(escaped.begin(), escaped.end(), '+', ' ');
-  GBytes* bytes =
-      g_uri_unescape_bytes(escaped.c_str(), static_cast<gssize>(escaped.size()), nullptr, nullptr);
-  if (!bytes) return std::nullopt;
-  gsize size = 0;
-  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-  std::optional<std::string> decoded;
-  if (isUtf8({data, size})) decoded.emplace(data, size);
-  g_bytes_unref(bytes);
+  if (!isUtf8(decoded)) return std::nullopt;
   return decoded;
 }
 
@@ -50,6 +70,8 @@ std::optional<std::string> percentDecoded(std::string_view text, bool plusAsSpac
 // key read as an empty value.
 std::optional<LinkQuery> LinkQuery::parse(std::string_view query) {
   LinkQuery parsed;
+  parsed.entries_.reserve(static_cast<std::size_t>(std::count(query.begin(), query.end(), '&')) +
+                          1);
   std::size_t start = 0;
   while (start <= query.size()) {
     std::size_t end = query.find('&', start);
@@ -74,15 +96,6 @@ std::optional<std::string_view> LinkQuery::get(std::string_view key) const {
                                  [&](const auto& entry) { return entry.first == key; });
   if (last == entries_.rend()) return std::nullopt;
   return last->second;
-}
-
-nlohmann::json LinkQuery::valueOrNull(std::string_view key) const {
-  const std::optional<std::string_view> value = get(key);
-  return value ? nlohmann::json(*value) : nlohmann::json();
-}
-
-nlohmann::json LinkQuery::valueOr(std::string_view key, std::string_view fallback) const {
-  return get(key).value_or(fallback);
 }
 
 bool LinkQuery::isTrue(std::string_view key) const {

@@ -10,8 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 namespace app {
 
 // Percent escapes decoded; with `plusAsSpace`, "+" read as a space (query
@@ -26,9 +24,6 @@ class LinkQuery {
 
   std::optional<std::string_view> get(std::string_view key) const;
   bool has(std::string_view key) const { return get(key).has_value(); }
-  // The value as a JSON text, null when the key is absent.
-  nlohmann::json valueOrNull(std::string_view key) const;
-  nlohmann::json valueOr(std::string_view key, std::string_view fallback) const;
   // True for the values "1" and "true".
   bool isTrue(std::string_view key) const;
 

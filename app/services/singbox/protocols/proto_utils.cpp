@@ -216,15 +216,4 @@ bool ProtoUtils::isTrueOrOne(const json& object, std::string_view key) {
   return member->is_boolean() ? member->get<bool>() : member->is_number() && *member == 1;
 }
 
-NodeRecord ProtoUtils::nodeRecord(std::string_view protocol, std::string name, std::string address,
-                                  std::int64_t port, json rawConfig) {
-  NodeRecord record = json::object();
-  record["protocol"] = protocol;
-  record["name"] = std::move(name);
-  record["address"] = std::move(address);
-  record["port"] = port;
-  record["rawConfig"] = std::move(rawConfig);
-  return record;
-}
-
 }  // namespace app

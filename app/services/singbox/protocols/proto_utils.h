@@ -79,10 +79,6 @@ class ProtoUtils {
   static const nlohmann::json* firstElement(const nlohmann::json& object, std::string_view key);
   // The flag panels write as true or 1.
   static bool isTrueOrOne(const nlohmann::json& object, std::string_view key);
-
-  // A node record as the parsers make it.
-  static NodeRecord nodeRecord(std::string_view protocol, std::string name, std::string address,
-                               std::int64_t port, nlohmann::json rawConfig);
 };
 
 }  // namespace app

@@ -119,8 +119,8 @@ std::optional<NodeRecord> Shadowsocks::parseUri(std::string_view uri) {
   const std::optional<LinkQuery> query = LinkQuery::parse(
       queryStart == std::string_view::npos ? std::string_view() : body.substr(queryStart + 1));
   if (!query) return std::nullopt;
-  json plugin;
-  json pluginOpts;
+  std::optional<std::string_view> plugin;
+  std::optional<std::string_view> pluginOpts;
   if (const std::optional<std::string_view> value = query->get("plugin")) {
     const std::size_t semicolon = value->find(';');
     plugin = value->substr(0, semicolon);
@@ -134,13 +134,13 @@ std::optional<NodeRecord> Shadowsocks::parseUri(std::string_view uri) {
     name = std::move(*decoded);
   }
 
-  json raw = json::object();
-  raw["method"] = user.substr(0, colon);
-  raw["password"] = user.substr(colon + 1);
-  raw["plugin"] = std::move(plugin);
-  raw["plugin_opts"] = std::move(pluginOpts);
-  return ProtoUtils::nodeRecord("shadowsocks", std::move(name), address->host, address->port,
-                                std::move(raw));
+  NodeRecord record(NodeProtocol::shadowsocks, name, address->host, address->port, uri.size(), 4);
+  const std::string_view credentials = user;
+  record.setText(NodeKey::method, credentials.substr(0, colon));
+  record.setText(NodeKey::password, credentials.substr(colon + 1));
+  record.setTextOrNull(NodeKey::plugin, plugin);
+  record.setTextOrNull(NodeKey::pluginOpts, pluginOpts);
+  return record;
 }
 
 std::string Shadowsocks::buildUri(const std::string& uuid, const json& node, NodeLayout layout) {

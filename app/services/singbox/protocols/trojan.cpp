@@ -14,13 +14,14 @@ std::optional<NodeRecord> Trojan::parseUri(std::string_view uri) {
   std::optional<LinkUri> link = LinkUri::parseShareLink(uri);
   if (!link) return std::nullopt;
   const LinkQuery& query = link->query;
-  json raw = json::object();
-  raw["password"] = std::move(link->userInfo);
-  raw["type"] = query.valueOr("type", "tcp");
-  raw["allowInsecure"] = query.isTrue("allowInsecure");
-  for (const char* key : {"sni", "host", "path", "serviceName"}) raw[key] = query.valueOrNull(key);
-  return ProtoUtils::nodeRecord("trojan", std::move(link->name), std::move(link->host), link->port,
-                                std::move(raw));
+  NodeRecord record(NodeProtocol::trojan, link->name, link->host, link->port, uri.size(), 7);
+  record.setText(NodeKey::password, link->userInfo);
+  record.setText(NodeKey::type, query.get("type").value_or("tcp"));
+  record.setFlag(NodeKey::allowInsecure, query.isTrue("allowInsecure"));
+  for (const NodeKey key : {NodeKey::sni, NodeKey::host, NodeKey::path, NodeKey::serviceName}) {
+    record.setTextOrNull(key, query.get(keyName(key)));
+  }
+  return record;
 }
 
 std::string Trojan::buildUri(const std::string& uuid, const json& node, NodeLayout layout) {

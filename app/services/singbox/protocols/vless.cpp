@@ -50,16 +50,15 @@ std::optional<NodeRecord> Vless::parseUri(std::string_view uri) {
   std::optional<LinkUri> link = LinkUri::parseShareLink(uri);
   if (!link) return std::nullopt;
   const LinkQuery& query = link->query;
-  json raw = json::object();
-  raw["type"] = query.valueOr("type", "tcp");
-  raw["alpn"] = alpnList(query);
-  for (const char* key :
-       {"security", "sni", "host", "path", "fp", "pbk", "sid", "flow", "serviceName"}) {
-    raw[key] = query.valueOrNull(key);
+  NodeRecord record(NodeProtocol::vless, link->name, link->host, link->port, uri.size(), 11);
+  record.setUuid(link->userInfo);
+  record.setText(NodeKey::type, query.get("type").value_or("tcp"));
+  record.setJson(NodeKey::alpn, alpnList(query));
+  for (const NodeKey key :
+       {NodeKey::security, NodeKey::sni, NodeKey::host, NodeKey::path, NodeKey::fp, NodeKey::pbk,
+        NodeKey::sid, NodeKey::flow, NodeKey::serviceName}) {
+    record.setTextOrNull(key, query.get(keyName(key)));
   }
-  NodeRecord record = ProtoUtils::nodeRecord("vless", std::move(link->name), std::move(link->host),
-                                             link->port, std::move(raw));
-  record["uuid"] = std::move(link->userInfo);
   return record;
 }
 

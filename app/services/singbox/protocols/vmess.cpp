@@ -32,12 +32,87 @@ const json* firstNonNull(const json& object, std::initializer_list<std::string_v
   return nullptr;
 }
 
-// The member moved out of a document that is dropped afterwards; `fallback`
-// when it is missing or null.
-json takenMember(json& object, const char* key, json fallback) {
-  const auto member = object.find(key);
-  return member == object.end() || member->is_null() ? fallback : std::move(*member);
-}
+// The top-level members of a link's JSON object, in order. Read without a
+// tree when every member is a plain value (the common case: a tree costs
+// most of what reading a VMess link does), from a tree otherwise.
+class LinkMembers : public nlohmann::json_sax<json> {
+ public:
+  // Nothing when the text is not a JSON object.
+  static std::optional<LinkMembers> read(const std::string& text) {
+    LinkMembers members;
+    if (json::sax_parse(text, &members)) return members;
+    if (!members.nested_) return std::nullopt;
+    const json tree = json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (!tree.is_object()) return std::nullopt;
+    LinkMembers fromTree;
+    for (const auto& [key, value] : tree.items()) fromTree.members_.emplace_back(key, value);
+    return fromTree;
+  }
+
+  // The member unless it is missing or null; a repeated key's last value.
+  const json* find(std::string_view key) const {
+    for (auto member = members_.rbegin(); member != members_.rend(); ++member) {
+      if (member->first == key) return member->second.is_null() ? nullptr : &member->second;
+    }
+    return nullptr;
+  }
+  const json* firstOf(std::initializer_list<std::string_view> keys) const {
+    for (std::string_view key : keys) {
+      if (const json* member = find(key)) return member;
+    }
+    return nullptr;
+  }
+  std::string text(std::string_view key) const {
+    const json* member = find(key);
+    return member ? textOf(*member) : std::string();
+  }
+  const json& valueOr(std::string_view key, const json& fallback) const {
+    const json* member = find(key);
+    return member ? *member : fallback;
+  }
+
+  bool null() override { return plain(nullptr); }
+  bool boolean(bool value) override { return plain(value); }
+  bool number_integer(number_integer_t value) override { return plain(value); }
+  bool number_unsigned(number_unsigned_t value) override { return plain(value); }
+  bool number_float(number_float_t value, const string_t&) override { return plain(value); }
+  bool string(string_t& value) override { return plain(std::move(value)); }
+  bool binary(binary_t&) override { return false; }
+  bool start_object(std::size_t) override {
+    // The link's own object; one inside it needs the tree.
+    if (depth_++ == 0) return true;
+    nested_ = true;
+    return false;
+  }
+  bool key(string_t& value) override {
+    key_ = std::move(value);
+    return true;
+  }
+  bool end_object() override {
+    --depth_;
+    return true;
+  }
+  bool start_array(std::size_t) override {
+    nested_ = depth_ == 1;
+    return false;
+  }
+  bool end_array() override { return true; }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    return false;
+  }
+
+ private:
+  bool plain(json value) {
+    if (depth_ != 1) return false;  // the text is not an object
+    members_.emplace_back(std::move(key_), std::move(value));
+    return true;
+  }
+
+  std::vector<std::pair<std::string, json>> members_;
+  std::string key_;
+  int depth_ = 0;
+  bool nested_ = false;
+};
 
 // Panels write the flag as a number, a boolean or the text "1".
 bool tlsOn(const json& object) {
@@ -144,23 +219,22 @@ std::optional<NodeRecord> Vmess::parseUri(std::string_view uri) {
   if (uri.size() < kScheme.size()) return std::nullopt;
   const std::optional<std::string> text = ProtoUtils::decodeBase64Flex(uri.substr(kScheme.size()));
   if (!text || text->empty()) return std::nullopt;
-  json link = json::parse(*text, nullptr, /*allow_exceptions=*/false);
-  if (!link.is_object()) return std::nullopt;
+  const std::optional<LinkMembers> link = LinkMembers::read(*text);
+  if (!link) return std::nullopt;
 
-  const json* port = firstNonNull(link, {"port", "server_port", "add_port"});
-  const json* address = firstNonNull(link, {"add", "host"});
-  const std::int64_t aid = ProtoUtils::integerOf(json(textOf(link, "aid"))).value_or(0);
+  const json* port = link->firstOf({"port", "server_port", "add_port"});
+  const json* address = link->firstOf({"add", "host"});
+  const std::int64_t aid = ProtoUtils::integerOf(json(link->text("aid"))).value_or(0);
 
-  NodeRecord record =
-      ProtoUtils::nodeRecord("vmess", textOf(link, "ps"), address ? textOf(*address) : "",
-                             port ? portOf(*port) : kDefaultPort, json::object());
-  record["uuid"] = textOf(link, "id");
-  json& raw = record["rawConfig"];
-  raw["aid"] = aid;
-  raw["scy"] = takenMember(link, "scy", "auto");
-  raw["net"] = takenMember(link, "net", "tcp");
-  for (const char* key : {"type", "host", "path", "tls", "sni", "alpn", "fp"}) {
-    raw[key] = takenMember(link, key, nullptr);
+  NodeRecord record(NodeProtocol::vmess, link->text("ps"), address ? textOf(*address) : "",
+                    port ? portOf(*port) : kDefaultPort, text->size(), 10);
+  record.setUuid(link->text("id"));
+  record.setInteger(NodeKey::aid, aid);
+  record.setJson(NodeKey::scy, link->valueOr("scy", "auto"));
+  record.setJson(NodeKey::net, link->valueOr("net", "tcp"));
+  for (const NodeKey key : {NodeKey::type, NodeKey::host, NodeKey::path, NodeKey::tls, NodeKey::sni,
+                            NodeKey::alpn, NodeKey::fp}) {
+    record.setJson(key, link->valueOr(keyName(key), nullptr));
   }
   return record;
 }

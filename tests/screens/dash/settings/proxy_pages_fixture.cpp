@@ -18,16 +18,18 @@ using namespace std::chrono_literals;
 namespace {
 
 app::NodeRecord trojanNode(const std::string& name, int port) {
-  return nlohmann::json{{"protocol", "trojan"},
-                        {"name", name},
-                        {"address", "127.0.0.1"},
-                        {"port", port},
-                        {"rawConfig", {{"password", "pw"}, {"sni", "example.org"}, {"type", "tcp"}}}};
+  return app::NodeRecord::fromJson(
+      {{"protocol", "trojan"},
+       {"name", name},
+       {"address", "127.0.0.1"},
+       {"port", port},
+       {"rawConfig", {{"password", "pw"}, {"sni", "example.org"}, {"type", "tcp"}}}});
 }
 
 }  // namespace
 
-const app::NodeList ProxyPagesTest::kNodes = {trojanNode("HK 01", 20001), trojanNode("Tokyo", 20002)};
+const app::SharedNodeList ProxyPagesTest::kNodes = std::make_shared<const app::NodeList>(
+    app::NodeList{trojanNode("HK 01", 20001), trojanNode("Tokyo", 20002)});
 
 void ProxyPagesTest::SetUp() {
   ScreenHarness::SetUp();

@@ -52,7 +52,7 @@ class ProxyPagesTest : public ScreenHarness {
   // `port`.
   static std::set<std::string> listeners(int port);
 
-  static const app::NodeList kNodes;
+  static const app::SharedNodeList kNodes;
 
  private:
   Gtk::Widget* findInView(const std::function<bool(Gtk::Widget&)>& match);

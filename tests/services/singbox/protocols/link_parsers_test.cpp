@@ -28,7 +28,7 @@ std::string urlSafeUnpadded(std::string text) {
 
 // Pretty text, so a failure shows which field differs.
 std::string shown(const std::optional<NodeRecord>& record) {
-  return record ? record->dump(2) : "nothing";
+  return record ? record->toJson().dump(2) : "nothing";
 }
 
 struct LinkCase {
@@ -303,7 +303,7 @@ TEST(InsecureFlagTest, OnlyOneAndTrueCount) {
   for (const FlagCase& c : cases) {
     const std::optional<NodeRecord> record = SingboxSubscription::_parseNodeUri(c.link);
     ASSERT_TRUE(record) << c.link;
-    EXPECT_EQ((*record)["rawConfig"][c.key], c.expected) << c.link;
+    EXPECT_EQ(record->toJson()["rawConfig"][c.key], c.expected) << c.link;
   }
 }
 

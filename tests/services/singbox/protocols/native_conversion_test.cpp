@@ -60,7 +60,7 @@ TEST_P(NativeConversionTest, ObjectToLinkToRecord) {
     EXPECT_EQ(link->find(piece), std::string::npos) << piece << " in " << *link;
   const std::optional<NodeRecord> record = SingboxSubscription::_parseNodeUri(*link);
   ASSERT_TRUE(record) << *link;
-  expectSubset(*record, json::parse(c.expected));
+  expectSubset(record->toJson(), json::parse(c.expected));
 }
 
 constexpr NodeLayout kV2 = NodeLayout::v2board;
@@ -351,7 +351,7 @@ TEST(NativeToUriTest, LayoutPicksWhereTheSettingsAreRead) {
   const auto sniOf = [&](NodeLayout layout) {
     const std::optional<NodeRecord> record = SingboxSubscription::_parseNodeUri(
         SingboxSubscription::_nativeToUri(kUuid, node, layout).value_or(""));
-    return record ? (*record)["rawConfig"]["sni"].dump() : "nothing";
+    return record ? record->toJson()["rawConfig"]["sni"].dump() : "nothing";
   };
   EXPECT_EQ(sniOf(kV2), "\"top.example\"");
   EXPECT_EQ(sniOf(kX), "\"nested.example\"");
@@ -379,7 +379,7 @@ TEST_P(NativeToOutboundTest, ObjectToLinkToRecordToOutbound) {
   ASSERT_TRUE(record) << *link;
   const std::optional<nlohmann::ordered_json> outbound =
       SingboxConfigBuilder::_buildOutboundFromNode(*record, "node");
-  ASSERT_TRUE(outbound) << record->dump(2);
+  ASSERT_TRUE(outbound) << record->toJson().dump(2);
   expectSubset(json(*outbound), json::parse(c.expected));
 }
 
