@@ -5,6 +5,8 @@ pkg_check_modules(GTKMM REQUIRED IMPORTED_TARGET gtkmm-3.0)
 pkg_check_modules(SOUP REQUIRED IMPORTED_TARGET libsoup-3.0)
 pkg_check_modules(SECRET REQUIRED IMPORTED_TARGET libsecret-1)
 pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
+# The app draws its SVG flags through GdkPixbuf, whose loader brings librsvg
+# only when a flag is shown; only the flag tests call librsvg themselves.
 pkg_check_modules(RSVG REQUIRED IMPORTED_TARGET librsvg-2.0)
 find_package(OpenSSL 3 REQUIRED)
 find_package(ZLIB REQUIRED)

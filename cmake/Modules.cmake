@@ -16,7 +16,7 @@ target_include_directories(app_common INTERFACE
   "${CMAKE_SOURCE_DIR}" "${CMAKE_BINARY_DIR}/generated")
 target_compile_options(app_common INTERFACE ${APP_WARNINGS})
 target_link_libraries(app_common INTERFACE
-  PkgConfig::GTKMM PkgConfig::SOUP PkgConfig::SECRET PkgConfig::PCRE2 PkgConfig::RSVG
+  PkgConfig::GTKMM PkgConfig::SOUP PkgConfig::SECRET PkgConfig::PCRE2
   OpenSSL::Crypto ZLIB::ZLIB nlohmann_json::nlohmann_json)
 
 # The header every module precompiles: the heavy library headers only.

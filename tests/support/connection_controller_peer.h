@@ -32,6 +32,10 @@ class ConnectionControllerTestPeer {
   }
   // Latency answers as the engine records them.
   void record(const ConnectionController::LatencyMap& answers) { e_.recordLatencies(answers); }
+  // The gathering that follows the selector's answer, for the epoch in force.
+  Task<void> gatherLatencies(ConnectionController::Tags tags) {
+    return e_._fetchCachedLatencies(std::move(tags), e_.selectorEpoch_);
+  }
 
  private:
   ConnectionController& e_;

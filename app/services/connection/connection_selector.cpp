@@ -28,6 +28,22 @@ std::string inQuotes(std::string_view text) {
   return "\"" + std::string(text) + "\"";
 }
 
+// The members as the core sent them, cut after the first few: the whole
+// list of a large subscription is hundreds of kilobytes, which the log
+// scrubs of credentials with regular expressions on the loop and then
+// keeps in its ring.
+constexpr std::size_t kLoggedMembers = 20;
+
+std::string loggedMembers(const nlohmann::json* all) {
+  if (all == nullptr) return "null";
+  if (!all->is_array() || all->size() <= kLoggedMembers) return all->dump();
+  nlohmann::json head = nlohmann::json::array();
+  for (std::size_t i = 0; i < kLoggedMembers; ++i) head.push_back((*all)[i]);
+  std::string text = head.dump();
+  text.insert(text.size() - 1, ",… (+" + std::to_string(all->size() - kLoggedMembers) + " more)");
+  return text;
+}
+
 }  // namespace
 
 Task<void> ConnectionController::_fetchSelectorInfo() {
@@ -65,7 +81,7 @@ Task<void> ConnectionController::_fetchSelectorInfo() {
       }
       std::string now = textOf(*info, "now");
       appLogger.debug(prefix + ": now=" + inQuotes(now) + ", nodes=" + std::to_string(members.size()) +
-                      ", all=" + (all ? all->dump() : "null"));
+                      ", all=" + loggedMembers(all));
 
       Task<bool> restoring = restoreSavedNode(epoch, members, &now);
       const bool goOn = co_await restoring;
@@ -139,12 +155,18 @@ Task<void> ConnectionController::_fetchCachedLatencies(Tags tags, int epoch) {
   const auto alive = lifetime_.guard();
   if (tags.empty() || !coreRunning_) co_return;
   setLatencyLoading(true);
-  // The core's own history first: cheap, and filled by its URL tests. Each
-  // answer shows as it arrives; the look-ups wait their turn in the Clash
-  // API's line.
+  // The core's own history first: cheap, and filled by the URL tests its
+  // automatic group runs after a start. The selector's first poll already
+  // gave those tests their 3 seconds, so the first look goes out at once
+  // and each answer shows as it arrives (the look-ups wait their turn in
+  // the Clash API's line). Only a core that has recorded nothing yet gets
+  // 3 more seconds and a second look before the app tests every node
+  // itself.
   for (int pass = 0; pass < 2; ++pass) {
-    co_await sleep(3s);
-    if (!alive || !aliveFor(epoch)) co_return;
+    if (pass > 0) {
+      co_await sleep(3s);
+      if (!alive || !aliveFor(epoch)) co_return;
+    }
     std::vector<Task<bool>> asks;
     asks.reserve(tags.size());
     for (const auto& tag : tags) asks.push_back(fetchCachedOne(tag, epoch));
