@@ -18,7 +18,7 @@ constexpr std::chrono::milliseconds kLeave(200);
 
 SheetEntry::SheetEntry(std::function<void(SheetEntry&)> closed)
     : panel_(Gtk::ORIENTATION_VERTICAL), closed_(std::move(closed)) {
-  g_weak_ref_init(&returnFocus_, nullptr);
+  g_weak_ref_init(&openFocus_, nullptr);
 
   scrimFill_.get_style_context()->add_class("oc-sheet-scrim");
   scrim_.set_visible_window(false);
@@ -45,9 +45,17 @@ bool SheetControl::open() const {
   return entry_ && entry_->open();
 }
 
+void SheetControl::focusOnOpen(Gtk::Widget& widget) {
+  if (entry_) entry_->focusOnOpen(widget);
+}
+
 SheetEntry::~SheetEntry() {
   if (control_) control_->release();
-  g_weak_ref_clear(&returnFocus_);
+  g_weak_ref_clear(&openFocus_);
+}
+
+void SheetEntry::focusOnOpen(Gtk::Widget& widget) {
+  g_weak_ref_set(&openFocus_, widget.gobj());
 }
 
 void SheetEntry::build(SheetBuilder& builder, SheetControl& control) {
@@ -71,11 +79,16 @@ Gdk::Rectangle SheetEntry::placement(int width, int height) {
 
 void SheetEntry::present(Gtk::Window* window) {
   presented_ = true;
-  if (window) {
-    Gtk::Widget* focus = window->get_focus();
-    g_weak_ref_set(&returnFocus_, focus ? focus->gobj() : nullptr);
+  returnFocus_.remember(window);
+  auto* chosen = static_cast<GtkWidget*>(g_weak_ref_get(&openFocus_));
+  bool focused = false;
+  if (chosen != nullptr) {
+    focused = gtk_widget_is_ancestor(chosen, GTK_WIDGET(panel_.gobj())) &&
+              gtk_widget_get_can_focus(chosen) && gtk_widget_is_sensitive(chosen);
+    if (focused) gtk_widget_grab_focus(chosen);
+    g_object_unref(chosen);
   }
-  if (!panel_.child_focus(Gtk::DIR_TAB_FORWARD)) {
+  if (!focused && !panel_.child_focus(Gtk::DIR_TAB_FORWARD)) {
     // Nothing to focus inside: the panel itself holds the keyboard, so
     // Escape reaches the view and Tab stays here.
     panel_.set_can_focus(true);
@@ -107,13 +120,7 @@ void SheetEntry::cycleFocus(Gtk::DirectionType direction) {
 }
 
 void SheetEntry::restoreFocus() {
-  auto* previous = static_cast<GtkWidget*>(g_weak_ref_get(&returnFocus_));
-  if (previous == nullptr) return;
-  if (!gtk_widget_in_destruction(previous) && gtk_widget_is_drawable(previous) &&
-      gtk_widget_is_toplevel(gtk_widget_get_toplevel(previous))) {
-    gtk_widget_grab_focus(previous);
-  }
-  g_object_unref(previous);
+  returnFocus_.restore();
 }
 
 void SheetEntry::applyProgress(double value) {

@@ -73,7 +73,8 @@ bool Shell::onKeyPress(GdkEventKey* event) {
     if (!navigator_->top()->holdsBack()) navigator_->pop();
     return true;
   }
-  return false;
+  Screen* top = navigator_->top();
+  return top != nullptr && top->onShortcut(event->keyval, static_cast<GdkModifierType>(mods));
 }
 
 Shell::~Shell() {

@@ -66,6 +66,13 @@ NodeSelectorSheet::NodeSelectorSheet(HomePageState& state, SheetHandle& handle)
   pack_start(*shadow_, Gtk::PACK_EXPAND_WIDGET);
 
   appendRows();
+  // The keyboard starts on the chosen row, so the arrows move on from it.
+  const auto chosen = rowByTag_.find(state_.engine().selectedNode().value_or(""));
+  if (chosen != rowByTag_.end()) {
+    handle_.focusOnOpen(chosen->second->row);
+  } else if (!rows_.empty()) {
+    handle_.focusOnOpen(rows_.front()->row);
+  }
   if (rows_.size() < members_.size()) {
     filling_ = Glib::signal_idle().connect(sigc::mem_fun(*this, &NodeSelectorSheet::appendRows));
   }
@@ -125,7 +132,7 @@ void NodeSelectorSheet::buildHeader() {
   speedButton_.set_relief(Gtk::RELIEF_NONE);
   speedButton_.get_style_context()->add_class("oc-text-button");
   speedButton_.get_accessible()->set_name(tr("home.speed_test"));
-  // Focus starts in the list, not on the button (no ring on opening).
+  // A click leaves the focus where it was (in the list).
   speedButton_.set_focus_on_click(false);
   speedButton_.signal_clicked().connect([this] { detach(testAll()); });
   spinner_.set_size_request(64, 36);
@@ -158,7 +165,10 @@ void NodeSelectorSheet::buildHeader() {
 }
 
 bool NodeSelectorSheet::appendRows() {
-  const std::size_t limit = rows_.empty() ? kFirstRows : rows_.size() + kRowsPerSlice;
+  // The first slice reaches the chosen row when it is near the top, so the
+  // sheet can open with the focus on it.
+  const std::size_t limit = rows_.empty() ? std::max(kFirstRows, chosenIndexWithin(kRowsPerSlice) + 1)
+                                          : rows_.size() + kRowsPerSlice;
   const ColorScheme& scheme = Theme::instance().scheme();
   while (rows_.size() < members_.size() && rows_.size() < limit) {
     auto row = std::make_unique<Row>(members_[rows_.size()]);
@@ -205,6 +215,15 @@ bool NodeSelectorSheet::appendRows() {
     rows_.push_back(std::move(row));
   }
   return rows_.size() < members_.size();
+}
+
+std::size_t NodeSelectorSheet::chosenIndexWithin(std::size_t reach) const {
+  const std::string chosen = state_.engine().selectedNode().value_or("");
+  const std::size_t end = std::min(reach, members_.size());
+  for (std::size_t i = 0; i < end; ++i) {
+    if (members_[i] == chosen) return i;
+  }
+  return 0;
 }
 
 void NodeSelectorSheet::refreshRow(Row& row) {
