@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/components/kit/action_area.h"
 #include "app/components/kit/animation_controller.h"
 #include "app/components/shell/sheet_layer.h"
 #include "app/runtime/deferred.h"
@@ -64,7 +65,7 @@ class SheetEntry {
  private:
   void applyProgress(double value);
 
-  Gtk::EventBox scrim_;
+  ActionArea scrim_;
   Gtk::Box scrimFill_;
   Gtk::Box panel_;
   std::unique_ptr<Gtk::Widget> content_;

@@ -25,6 +25,9 @@ ChoiceTile::ChoiceTile(Marking marking, double radius, int paddingX, int padding
   surface_.pack_start(content_, Gtk::PACK_EXPAND_WIDGET);
   pressable_ = std::make_unique<Pressable>(surface_, std::move(onTap));
   pressable_->setAccessibleName(accessibleName);
+  // One of its kind is chosen at a time: a radio item.
+  pressable_->setAccessibleRole(Atk::ROLE_RADIO_BUTTON);
+  pressable_->setChecked(false);
   pack_start(*pressable_, Gtk::PACK_EXPAND_WIDGET);
   show_all_children();
   Theme::instance().signal_changed().connect(
@@ -34,6 +37,7 @@ ChoiceTile::ChoiceTile(Marking marking, double radius, int paddingX, int padding
 void ChoiceTile::setSelected(bool selected) {
   if (selected == selected_) return;
   selected_ = selected;
+  pressable_->setChecked(selected);
   surface_.queue_draw();
 }
 
