@@ -78,7 +78,11 @@ void fillChipGrid(Gtk::FlowBox& grid, const std::vector<ChoiceTile*>& tiles) {
   grid.set_row_spacing(kGap);
   grid.set_column_spacing(kGap);
   for (ChoiceTile* tile : tiles) grid.add(*tile);
-  for (Gtk::Widget* cell : grid.get_children()) cell->set_can_focus(false);
+  for (Gtk::Widget* cell : grid.get_children()) {
+    cell->set_can_focus(false);
+    // Only a place to assistive tools too: the tile inside is the choice.
+    cell->get_accessible()->set_role(Atk::ROLE_FILLER);
+  }
 }
 
 }  // namespace app
