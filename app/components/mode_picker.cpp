@@ -128,6 +128,7 @@ void ModePicker::rebuildSegments() {
     segment->setAccessibleName(info.label);
     row_.pack_start(*segment, Gtk::PACK_SHRINK);
   }
+  makeRadioGroup(segments());
   row_.show_all();
   restyle();
 }
@@ -139,6 +140,8 @@ void ModePicker::restyle() {
   for (Pressable* segment : segments()) {
     segment->setEnabled(!busy_);
     const bool chosen = index++ == selected_;
+    segment->setChecked(chosen);
+    segment->setBusy(busy_);
     auto* face = static_cast<Gtk::Box*>(segment->get_child());
     auto children = face->get_children();
     const Color color = chosen ? scheme.onSurface : scheme.onSurfaceVariant;

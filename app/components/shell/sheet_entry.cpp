@@ -6,6 +6,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "app/components/kit/label_texts.h"
 #include "app/components/theme/curves.h"
 #include "app/platform/localization.h"
 
@@ -17,15 +18,14 @@ constexpr std::chrono::milliseconds kLeave(200);
 }  // namespace
 
 SheetEntry::SheetEntry(std::function<void(SheetEntry&)> closed)
-    : panel_(Gtk::ORIENTATION_VERTICAL), closed_(std::move(closed)) {
+    : scrim_("common.close", [this] { close(); }),
+      panel_(Gtk::ORIENTATION_VERTICAL),
+      closed_(std::move(closed)) {
   g_weak_ref_init(&openFocus_, nullptr);
 
   scrimFill_.get_style_context()->add_class("oc-sheet-scrim");
   scrim_.set_visible_window(false);
   scrim_.add(scrimFill_);
-  AtkObject* scrimAccessible = gtk_widget_get_accessible(GTK_WIDGET(scrim_.gobj()));
-  atk_object_set_name(scrimAccessible, tr("common.close").c_str());
-  atk_object_set_role(scrimAccessible, ATK_ROLE_PUSH_BUTTON);
   scrimTap_ = Gtk::GestureMultiPress::create(scrim_);
   scrimTap_->set_button(GDK_BUTTON_PRIMARY);
   scrimTap_->signal_released().connect([this](int, double, double) { close(); });
@@ -66,6 +66,9 @@ void SheetEntry::build(SheetBuilder& builder, SheetControl& control) {
   content_->show();
   panel_.show();
   scrim_.show_all();
+  // A dialog is announced by its title: the sheet's first text.
+  const auto texts = labelTextList(*content_);
+  if (!texts.empty()) panel_.get_accessible()->set_name(texts.front());
 }
 
 Gdk::Rectangle SheetEntry::placement(int width, int height) {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/components/kit/action_area.h"
 #include "app/components/kit/animation_controller.h"
 #include "app/components/shell/focus_return.h"
 #include "app/components/shell/sheet_layer.h"
@@ -69,7 +70,7 @@ class SheetEntry {
  private:
   void applyProgress(double value);
 
-  Gtk::EventBox scrim_;
+  ActionArea scrim_;
   Gtk::Box scrimFill_;
   Gtk::Box panel_;
   std::unique_ptr<Gtk::Widget> content_;

@@ -10,6 +10,7 @@ namespace app {
 TabBar::TabBar(const std::vector<TabItem>& items, std::function<void(int index)> onTap)
     : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL), items_(items) {
   get_style_context()->add_class("oc-tab-bar");
+  get_accessible()->set_role(Atk::ROLE_PAGE_TAB_LIST);
   set_homogeneous(true);
   set_size_request(-1, kHeight);
   set_valign(Gtk::ALIGN_END);

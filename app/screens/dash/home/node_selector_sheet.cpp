@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/components/kit/radio_row.h"
 #include "app/components/kit/view_height.h"
 #include "app/components/theme/theme.h"
 #include "app/platform/localization.h"
@@ -26,7 +27,7 @@ struct NodeSelectorSheet::Row {
   explicit Row(std::string t) : tag(std::move(t)), check("check_circle", 20), bars(std::nullopt) {}
 
   std::string tag;
-  Gtk::ListBoxRow row;
+  RadioRow row;
   Gtk::Box line{Gtk::ORIENTATION_HORIZONTAL};
   Gtk::Stack marker;
   Icon check;
@@ -207,7 +208,7 @@ bool NodeSelectorSheet::appendRows() {
     r.line.set_margin_top(11);
     r.line.set_margin_bottom(11);
     r.row.add(r.line);
-    r.row.get_accessible()->set_name(r.tag);
+    r.row.setAccessibleName(r.tag);
     r.row.show_all();
     refreshRow(r);
     list_.append(r.row);
@@ -230,6 +231,7 @@ void NodeSelectorSheet::refreshRow(Row& row) {
   const ColorScheme& scheme = Theme::instance().scheme();
   const bool selected = state_.engine().selectedNode() == row.tag;
   row.marker.set_visible_child(selected ? "check" : "ring");
+  row.row.setChecked(selected);
   if (selected) {
     setTextStyle(row.name, 14, Pango::WEIGHT_BOLD, scheme.primary);
   } else {
@@ -243,6 +245,11 @@ void NodeSelectorSheet::refreshRow(Row& row) {
   const auto latency = state_.engine().resolveLatency(row.tag, latencies_, groupNows_);
   row.bars.setLatency(latency ? std::optional<int>(static_cast<int>(*latency)) : std::nullopt);
   row.bars.setLoading(testing_);
+  // The group's current member and the latency the bars show, in words.
+  Glib::ustring description = hasMember ? now->second : "";
+  const Glib::ustring measured = row.bars.get_accessible()->get_description();
+  if (!measured.empty()) description += (description.empty() ? "" : " ") + measured;
+  row.row.setAccessibleDescription(description);
 }
 
 void NodeSelectorSheet::refreshRows() {
