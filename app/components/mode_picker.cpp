@@ -52,7 +52,18 @@ ModePicker::ModePicker(std::optional<std::string> current, std::vector<std::stri
       busy_(busy),
       onSelect_(std::move(onSelect)),
       describe_(std::move(describe)),
-      slide_(*this, 1) {
+      slide_(*this, 1),
+      keys_(
+          row_,
+          [this] {
+            std::vector<Gtk::Widget*> items;
+            for (Pressable* segment : segments()) items.push_back(segment);
+            return items;
+          },
+          [this] { return selected_; },
+          [this](int index) {
+            if (!busy_ && onSelect_) onSelect_(modes_.at(static_cast<std::size_t>(index)));
+          }) {
   selected_ = selectedIndex(current, modes_);
   from_ = to_ = selected_;
   set_halign(Gtk::ALIGN_START);
@@ -117,6 +128,7 @@ void ModePicker::rebuildSegments() {
     segment->setAccessibleName(info.label);
     row_.pack_start(*segment, Gtk::PACK_SHRINK);
   }
+  makeRadioGroup(segments());
   row_.show_all();
   restyle();
 }
@@ -128,6 +140,8 @@ void ModePicker::restyle() {
   for (Pressable* segment : segments()) {
     segment->setEnabled(!busy_);
     const bool chosen = index++ == selected_;
+    segment->setChecked(chosen);
+    segment->setBusy(busy_);
     auto* face = static_cast<Gtk::Box*>(segment->get_child());
     auto children = face->get_children();
     const Color color = chosen ? scheme.onSurface : scheme.onSurfaceVariant;

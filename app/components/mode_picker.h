@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/components/kit/animation_controller.h"
+#include "app/components/kit/arrow_key_group.h"
 #include "app/components/kit/pressable.h"
 
 namespace app {
@@ -63,6 +64,8 @@ class ModePicker : public Gtk::Overlay {
   Gtk::DrawingArea track_;
   Gtk::Box row_{Gtk::ORIENTATION_HORIZONTAL};
   AnimationController slide_;
+  // One Tab stop; the arrows move the choice along the segments.
+  ArrowKeyGroup keys_;
 };
 
 // The picker as a managed widget.

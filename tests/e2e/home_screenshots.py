@@ -68,7 +68,7 @@ def main(args):
     shoot(f"node-sheet-tested-{args.theme}")
 
     # The demo's first notice is HTML: back to the tab, to its page, open it.
-    click(app.wait_for("list item", SECONDS, name=AUTO_GROUP))
+    click(app.wait_for("radio button", SECONDS, name=AUTO_GROUP))
     time.sleep(SETTLE_SECONDS)
     click(app.wait_for("push button", SECONDS, name="1"))
     time.sleep(SETTLE_SECONDS)

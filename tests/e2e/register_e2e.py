@@ -66,7 +66,7 @@ def open_ticket_and_see_the_reply(app, tr):
     """From the settings tab: a new ticket, then its conversation until the
     demo's support staff answer (the panel replies after ten seconds, the page
     looks every five)."""
-    click(app.wait_for("push button", STEP_SECONDS, name=tr("tab.settings")))
+    click(app.wait_for("page tab", STEP_SECONDS, name=tr("tab.settings")))
     click(app.wait_for("push button", STEP_SECONDS, name=tr("settings.my_tickets")))
     click(app.wait_for("push button", STEP_SECONDS, name=tr("ticket.create")))
     subject = f"e2e {int(time.time())}"

@@ -57,7 +57,7 @@ def scroll_to(app, name, tab_bar_button):
 
 
 def open_settings(app, tr):
-    tab = app.wait_for("push button", STEP_SECONDS, name=tr("tab.settings"))
+    tab = app.wait_for("page tab", STEP_SECONDS, name=tr("tab.settings"))
     click(tab)
     app.wait_for("push button", STEP_SECONDS, name=tr("settings.change_password"))
     print("settings: the tab shows")
@@ -67,14 +67,14 @@ def open_settings(app, tr):
 def switch_to_english(app, tr, en):
     tab = open_settings(app, tr)
     click(scroll_to(app, tr("settings.language"), tab))
-    click(app.wait_for("push button", STEP_SECONDS, name="English"))
+    click(app.wait_for("radio button", STEP_SECONDS, name="English"))
     for key in ("tab.home", "tab.purchase", "tab.settings"):
-        app.wait_for("push button", STEP_SECONDS, name=en(key))
+        app.wait_for("page tab", STEP_SECONDS, name=en(key))
     print("language: the tab bar reads " + ", ".join(en(k) for k in ("tab.home", "tab.purchase", "tab.settings")))
 
 
 def sign_out(app, en):
-    tab = app.wait_for("push button", STEP_SECONDS, name=en("tab.settings"))
+    tab = app.wait_for("page tab", STEP_SECONDS, name=en("tab.settings"))
     card = scroll_to(app, en("auth.logout"), tab)
     card_place = tuple(card.position)
     click(card)
@@ -112,7 +112,7 @@ def main(args):
     # No way back to the dashboard: Escape leaves the sign-in screen where it is.
     rawinput.pressKey("Escape")
     wait_for_sign_in(app, en, STEP_SECONDS)
-    assert app.one("push button", name=en("tab.settings")) is None, "the dashboard is still reachable"
+    assert app.one("page tab", name=en("tab.settings")) is None, "the dashboard is still reachable"
     print("sign-out: no core, proxy cleared, no token, no way back")
 
 

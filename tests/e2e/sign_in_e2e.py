@@ -62,7 +62,7 @@ def milliseconds(start, end):
 
 def check_dashboard(app, tr):
     for key in ("tab.home", "tab.purchase", "tab.settings"):
-        app.wait_for("push button", STEP_SECONDS, name=tr(key))
+        app.wait_for("page tab", STEP_SECONDS, name=tr(key))
     print("dashboard: the three tabs show")
 
 

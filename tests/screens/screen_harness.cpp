@@ -214,8 +214,8 @@ void ScreenHarness::click(Gtk::Widget& target) {
   pumpFor(20ms);
 }
 
-void ScreenHarness::press(guint keyval) {
-  testing_support::sendKey(*window_, keyval);
+void ScreenHarness::press(guint keyval, GdkModifierType modifiers) {
+  testing_support::sendKey(*window_, keyval, modifiers);
   pumpFor(20ms);
 }
 

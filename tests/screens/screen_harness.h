@@ -78,7 +78,7 @@ class ScreenHarness : public ::testing::Test {
   void click(Gtk::Widget& target);
   void clickNamed(const Glib::ustring& name) { click(named(name)); }
   // A key press and release; the focused widget gets it.
-  void press(guint keyval);
+  void press(guint keyval, GdkModifierType modifiers = GdkModifierType(0));
   // Moves the manual clock on and lets the loop run a little.
   void advance(std::chrono::milliseconds by);
   // Runs the loop, moving the manual clock on in steps as well, until the

@@ -66,7 +66,7 @@ void IosStyleInput::setObscured(bool obscured) {
   entry_.set_visibility(!obscured);
   if (!eye_) return;
   eyeIcon_->setName(obscured ? "visibility_off" : "visibility");
-  eye_->setAccessibleName(obscured ? "Show password" : "Hide password");
+  eye_->setAccessibleNameKey(obscured ? "common.show_password" : "common.hide_password");
 }
 
 void IosStyleInput::onActivate() {

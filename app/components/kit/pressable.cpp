@@ -1,8 +1,10 @@
 #include "app/components/kit/pressable.h"
 
 #include <gdk/gdkkeysyms.h>
+#include <gtk/gtk-a11y.h>
 
 #include "app/components/kit/label_texts.h"
+#include "app/platform/localization.h"
 
 namespace app {
 
@@ -26,11 +28,12 @@ GdkWindow* inputWindowOf(Gtk::Widget& widget) {
 }  // namespace
 
 Pressable::Pressable(Gtk::Widget& child, Callback onTap, bool enabled)
-    : onTap_(std::move(onTap)), enabled_(enabled), press_(*this) {
+    : Glib::ObjectBase(kTypeName), onTap_(std::move(onTap)), enabled_(enabled), press_(*this) {
   // Drawn into the parent's window: a window of its own would clip the
   // child's shadow (a card's) at the edges.
   set_visible_window(false);
   get_style_context()->add_class("oc-pressable");
+  installFaceAccessible(GTK_WIDGET(gobj()), GTK_TYPE_CONTAINER_ACCESSIBLE);
   get_accessible()->set_role(Atk::ROLE_PUSH_BUTTON);
   press_.onTick([this](double) { queue_draw(); });
   add(child);
@@ -54,8 +57,64 @@ double Pressable::scale() const {
 }
 
 void Pressable::setAccessibleName(const Glib::ustring& name) {
+  accessibleNameKey_.reset();
+  languageChanged_.disconnect();
   accessibleName_ = name;
-  applyAccessibleName();
+  notifyName();
+}
+
+void Pressable::setAccessibleNameKey(std::string key) {
+  accessibleName_.reset();
+  accessibleNameKey_ = std::move(key);
+  if (!languageChanged_.connected()) {
+    languageChanged_ = Localization::instance().signal_changed().connect(
+        sigc::mem_fun(*this, &Pressable::notifyName));
+  }
+  notifyName();
+}
+
+void Pressable::setAccessibleDescription(const Glib::ustring& description) {
+  accessibleDescription_ = description;
+  notifyAccessibleText(*this, "accessible-description");
+}
+
+Glib::ustring Pressable::accessibleName() {
+  if (accessibleNameKey_) return tr(*accessibleNameKey_);
+  if (accessibleName_) return *accessibleName_;
+  return labelTexts(*this);
+}
+
+Glib::ustring Pressable::accessibleDescription() {
+  if (accessibleDescription_) return *accessibleDescription_;
+  if (!accessibleName_ && !accessibleNameKey_) return {};
+  // The name is said already: the rest of what the target shows describes it.
+  return labelTextsBesides(*this, accessibleName());
+}
+
+void Pressable::setAccessibleRole(Atk::Role role) {
+  get_accessible()->set_role(role);
+}
+
+void Pressable::setChecked(bool checked) {
+  if (checked_ == checked) return;
+  checked_ = checked;
+  notifyAccessibleState(*this, ATK_STATE_CHECKED, checked);
+}
+
+void Pressable::setSelected(bool selected) {
+  if (selected_ == selected) return;
+  selected_ = selected;
+  notifyAccessibleState(*this, ATK_STATE_SELECTED, selected);
+}
+
+void Pressable::setBusy(bool busy) {
+  if (busy_ == busy) return;
+  busy_ = busy;
+  notifyAccessibleState(*this, ATK_STATE_BUSY, busy);
+}
+
+void Pressable::notifyName() {
+  notifyAccessibleText(*this, "accessible-name");
 }
 
 void Pressable::applyActiveState() {
@@ -72,8 +131,13 @@ void Pressable::applyActiveState() {
     gesture_.reset();
     release();
   }
+  const bool wasFocusable = get_can_focus();
   set_can_focus(active());
   applyCursor();
+  if (wasFocusable != active()) {
+    notifyAccessibleState(*this, ATK_STATE_ENABLED, active());
+    notifyAccessibleState(*this, ATK_STATE_SENSITIVE, active());
+  }
 }
 
 void Pressable::applyCursor() {
@@ -87,20 +151,9 @@ void Pressable::applyCursor() {
   }
 }
 
-void Pressable::applyAccessibleName() {
-  auto name = accessibleName_ ? *accessibleName_ : labelTexts(*this);
-  get_accessible()->set_name(name);
-}
-
 void Pressable::on_realize() {
   Gtk::EventBox::on_realize();
   applyCursor();
-}
-
-void Pressable::on_map() {
-  Gtk::EventBox::on_map();
-  // The labels have their texts by now.
-  applyAccessibleName();
 }
 
 void Pressable::onPressBegin(double x, double y) {
@@ -131,14 +184,19 @@ bool Pressable::on_key_press_event(GdkEventKey* event) {
     case GDK_KEY_ISO_Enter:
     case GDK_KEY_space:
     case GDK_KEY_KP_Space:
-      if (!active()) break;
-      press_.forward(kPressIn, [this] { press_.reverse(kPressOut); });
-      tap();
-      return true;
+      if (tapByKey()) return true;
+      break;
     default:
       break;
   }
   return Gtk::EventBox::on_key_press_event(event);
+}
+
+bool Pressable::tapByKey() {
+  if (!active()) return false;
+  press_.forward(kPressIn, [this] { press_.reverse(kPressOut); });
+  tap();
+  return true;
 }
 
 void Pressable::tap() {
@@ -160,6 +218,25 @@ bool Pressable::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   cr->restore();
   if (has_visible_focus()) get_style_context()->render_focus(cr, 0, 0, w, h);
   return false;
+}
+
+void makeRadioGroup(const std::vector<Pressable*>& members) {
+  std::vector<AtkObject*> group;
+  for (Pressable* member : members) {
+    member->setAccessibleRole(Atk::ROLE_RADIO_BUTTON);
+    group.push_back(member->get_accessible()->gobj());
+  }
+  for (AtkObject* member : group) {
+    AtkRelationSet* relations = atk_object_ref_relation_set(member);
+    if (AtkRelation* old = atk_relation_set_get_relation_by_type(relations, ATK_RELATION_MEMBER_OF)) {
+      atk_relation_set_remove(relations, old);
+    }
+    AtkRelation* relation = atk_relation_new(group.data(), static_cast<gint>(group.size()),
+                                             ATK_RELATION_MEMBER_OF);
+    atk_relation_set_add(relations, relation);
+    g_object_unref(relation);
+    g_object_unref(relations);
+  }
 }
 
 }  // namespace app

@@ -10,7 +10,8 @@ constexpr int kSpinnerSize = 20;  // radius 10
 
 SettingsActionTile::SettingsActionTile(const std::string& icon, const Glib::ustring& label,
                                        Callback onTap, bool loading)
-    : Pressable(*Gtk::make_managed<SettingsTileRow>(icon, label, true), std::move(onTap), !loading),
+    : Glib::ObjectBase(kTypeName),
+      Pressable(*Gtk::make_managed<SettingsTileRow>(icon, label, true), std::move(onTap), !loading),
       chevron_("chevron_right", kChevronSize) {
   chevron_.get_style_context()->add_class("oc-outline-text");
   spinner_.set_size_request(kSpinnerSize, kSpinnerSize);

@@ -51,6 +51,8 @@ void Navigator::pop(std::any result) {
   pages_.pop_back();
   auto waiting = retire(std::move(leaving));
   stack_.set_visible_child(pages_.back().name, Gtk::STACK_TRANSITION_TYPE_SLIDE_RIGHT);
+  // Back to the control that opened the page that went.
+  if (!pages_.back().coveredFocus->restore()) focusNewPage(*pages_.back().screen);
   pages_.back().screen->onShown();
   schedulePurge();
   if (waiting) waiting->resolve(std::move(result));
@@ -91,6 +93,7 @@ void Navigator::show(Page page) {
   Gtk::Widget* shown = stack_.get_visible_child();
   // After replace() the top page is already hidden; only the shown one is covered.
   Screen* covered = shown != nullptr && shown == top() ? top() : nullptr;
+  if (covered) pages_.back().coveredFocus->remember(dynamic_cast<Gtk::Window*>(view_.get_toplevel()));
   page.name = "page" + std::to_string(nextName_++);
   stack_.add(*page.screen, page.name);
   page.screen->show();
@@ -99,9 +102,22 @@ void Navigator::show(Page page) {
   // over what was shown, also when it replaces it.
   stack_.set_visible_child(pages_.back().name, shown ? Gtk::STACK_TRANSITION_TYPE_SLIDE_LEFT
                                                      : Gtk::STACK_TRANSITION_TYPE_NONE);
+  focusNewPage(*pages_.back().screen);
   if (covered) covered->onHidden();
   pages_.back().screen->onShown();
   schedulePurge();
+}
+
+void Navigator::focusNewPage(Screen& page) {
+  auto* window = dynamic_cast<Gtk::Window*>(view_.get_toplevel());
+  if (!window) return;
+  if (Gtk::Widget* first = page.initialFocus()) {
+    first->grab_focus();
+    if (first->has_focus()) return;
+  }
+  // Its first control, or none at all (Tab then starts on this page).
+  window->unset_focus();
+  page.child_focus(Gtk::DIR_TAB_FORWARD);
 }
 
 std::optional<Deferred<std::any>> Navigator::retire(Page page) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/components/shell/focus_return.h"
 #include "app/components/shell/screen.h"
 #include "app/runtime/deferred.h"
 #include "app/runtime/task.h"
@@ -41,9 +42,14 @@ class Navigator {
     std::unique_ptr<Screen> screen;
     std::string name;
     std::optional<Deferred<std::any>> result;  // set for pushForResult
+    // What had the focus on this page when another was pushed over it.
+    std::unique_ptr<FocusReturn> coveredFocus = std::make_unique<FocusReturn>();
   };
 
   void show(Page page);
+  // The keyboard goes with the page that comes in, so keys never reach the
+  // one sliding away.
+  void focusNewPage(Screen& page);
   // Ends the page's lifetime at once; the widget stays until the slide is over.
   std::optional<Deferred<std::any>> retire(Page page);
   void schedulePurge();

@@ -25,6 +25,12 @@ class Screen : public Gtk::Box {
   // the page: true when the page holds it back and leaves by itself later,
   // as a page with changes to apply first does.
   virtual bool holdsBack() { return false; }
+  // The control that takes the keyboard focus when the page comes in: a
+  // form's first field. Without one the page's first control takes it.
+  virtual Gtk::Widget* initialFocus() { return nullptr; }
+  // A key the focused control left alone, while this is the top page and
+  // no sheet covers it (the dashboard's Ctrl+1/2/3): true when taken.
+  virtual bool onShortcut(guint /*keyval*/, GdkModifierType /*modifiers*/) { return false; }
 
  private:
   Lifetime lifetime_;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "app/components/kit/label_texts.h"
 #include "app/components/theme/curves.h"
 #include "app/platform/localization.h"
 
@@ -17,15 +18,14 @@ constexpr std::chrono::milliseconds kLeave(200);
 }  // namespace
 
 SheetEntry::SheetEntry(std::function<void(SheetEntry&)> closed)
-    : panel_(Gtk::ORIENTATION_VERTICAL), closed_(std::move(closed)) {
-  g_weak_ref_init(&returnFocus_, nullptr);
+    : scrim_("common.close", [this] { close(); }),
+      panel_(Gtk::ORIENTATION_VERTICAL),
+      closed_(std::move(closed)) {
+  g_weak_ref_init(&openFocus_, nullptr);
 
   scrimFill_.get_style_context()->add_class("oc-sheet-scrim");
   scrim_.set_visible_window(false);
   scrim_.add(scrimFill_);
-  AtkObject* scrimAccessible = gtk_widget_get_accessible(GTK_WIDGET(scrim_.gobj()));
-  atk_object_set_name(scrimAccessible, tr("common.close").c_str());
-  atk_object_set_role(scrimAccessible, ATK_ROLE_PUSH_BUTTON);
   scrimTap_ = Gtk::GestureMultiPress::create(scrim_);
   scrimTap_->set_button(GDK_BUTTON_PRIMARY);
   scrimTap_->signal_released().connect([this](int, double, double) { close(); });
@@ -45,9 +45,17 @@ bool SheetControl::open() const {
   return entry_ && entry_->open();
 }
 
+void SheetControl::focusOnOpen(Gtk::Widget& widget) {
+  if (entry_) entry_->focusOnOpen(widget);
+}
+
 SheetEntry::~SheetEntry() {
   if (control_) control_->release();
-  g_weak_ref_clear(&returnFocus_);
+  g_weak_ref_clear(&openFocus_);
+}
+
+void SheetEntry::focusOnOpen(Gtk::Widget& widget) {
+  g_weak_ref_set(&openFocus_, widget.gobj());
 }
 
 void SheetEntry::build(SheetBuilder& builder, SheetControl& control) {
@@ -58,6 +66,9 @@ void SheetEntry::build(SheetBuilder& builder, SheetControl& control) {
   content_->show();
   panel_.show();
   scrim_.show_all();
+  // A dialog is announced by its title: the sheet's first text.
+  const auto texts = labelTextList(*content_);
+  if (!texts.empty()) panel_.get_accessible()->set_name(texts.front());
 }
 
 Gdk::Rectangle SheetEntry::placement(int width, int height) {
@@ -71,11 +82,16 @@ Gdk::Rectangle SheetEntry::placement(int width, int height) {
 
 void SheetEntry::present(Gtk::Window* window) {
   presented_ = true;
-  if (window) {
-    Gtk::Widget* focus = window->get_focus();
-    g_weak_ref_set(&returnFocus_, focus ? focus->gobj() : nullptr);
+  returnFocus_.remember(window);
+  auto* chosen = static_cast<GtkWidget*>(g_weak_ref_get(&openFocus_));
+  bool focused = false;
+  if (chosen != nullptr) {
+    focused = gtk_widget_is_ancestor(chosen, GTK_WIDGET(panel_.gobj())) &&
+              gtk_widget_get_can_focus(chosen) && gtk_widget_is_sensitive(chosen);
+    if (focused) gtk_widget_grab_focus(chosen);
+    g_object_unref(chosen);
   }
-  if (!panel_.child_focus(Gtk::DIR_TAB_FORWARD)) {
+  if (!focused && !panel_.child_focus(Gtk::DIR_TAB_FORWARD)) {
     // Nothing to focus inside: the panel itself holds the keyboard, so
     // Escape reaches the view and Tab stays here.
     panel_.set_can_focus(true);
@@ -107,13 +123,7 @@ void SheetEntry::cycleFocus(Gtk::DirectionType direction) {
 }
 
 void SheetEntry::restoreFocus() {
-  auto* previous = static_cast<GtkWidget*>(g_weak_ref_get(&returnFocus_));
-  if (previous == nullptr) return;
-  if (!gtk_widget_in_destruction(previous) && gtk_widget_is_drawable(previous) &&
-      gtk_widget_is_toplevel(gtk_widget_get_toplevel(previous))) {
-    gtk_widget_grab_focus(previous);
-  }
-  g_object_unref(previous);
+  returnFocus_.restore();
 }
 
 void SheetEntry::applyProgress(double value) {

@@ -10,7 +10,9 @@
 #include <functional>
 #include <memory>
 
+#include "app/components/kit/action_area.h"
 #include "app/components/kit/animation_controller.h"
+#include "app/components/shell/focus_return.h"
 #include "app/components/shell/sheet_layer.h"
 #include "app/runtime/deferred.h"
 
@@ -24,6 +26,7 @@ class SheetControl final : public SheetHandle {
   explicit SheetControl(SheetEntry& entry) : entry_(&entry) {}
   void close(std::any result = {}) override;
   bool open() const override;
+  void focusOnOpen(Gtk::Widget& widget) override;
   void release() { entry_ = nullptr; }
 
  private:
@@ -40,6 +43,8 @@ class SheetEntry {
 
   void close(std::any result = {});
   bool open() const { return !closing_; }
+  // The widget present() focuses instead of the panel's first control.
+  void focusOnOpen(Gtk::Widget& widget);
 
   // Puts the builder's content into the panel; the builder gets `control`.
   void build(SheetBuilder& builder, SheetControl& control);
@@ -49,7 +54,8 @@ class SheetEntry {
   // wants, at most the layer, pushed down by the part of the slide not run.
   Gdk::Rectangle placement(int width, int height);
 
-  // Slides in and takes the keyboard focus from `window` (remembered).
+  // Slides in and takes the keyboard focus from `window` (remembered): to
+  // the widget named by focusOnOpen, else to the panel's first control.
   void present(Gtk::Window* window);
   // Moves the focus one step inside the panel, wrapping at its ends, so Tab
   // never leaves an open sheet.
@@ -64,7 +70,7 @@ class SheetEntry {
  private:
   void applyProgress(double value);
 
-  Gtk::EventBox scrim_;
+  ActionArea scrim_;
   Gtk::Box scrimFill_;
   Gtk::Box panel_;
   std::unique_ptr<Gtk::Widget> content_;
@@ -74,7 +80,8 @@ class SheetEntry {
   SheetControl* control_ = nullptr;
   Deferred<std::any> outcome_;
   std::any result_;
-  GWeakRef returnFocus_;
+  FocusReturn returnFocus_;
+  GWeakRef openFocus_;
   bool presented_ = false;
   bool closing_ = false;
 };

@@ -26,6 +26,10 @@ class SheetHandle {
   virtual void close(std::any result = {}) = 0;
   // False once the sheet is closing or gone (check after every wait).
   virtual bool open() const = 0;
+  // The control that gets the keyboard focus when the sheet opens (a
+  // form's first field, the chosen row of a list); without one, the
+  // sheet's first control gets it.
+  virtual void focusOnOpen(Gtk::Widget& widget) = 0;
 };
 
 using SheetBuilder = std::function<std::unique_ptr<Gtk::Widget>(SheetHandle&)>;

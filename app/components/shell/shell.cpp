@@ -48,6 +48,7 @@ void Shell::followWindow() {
   auto* window = dynamic_cast<Gtk::Window*>(view_.get_toplevel());
   if (window == window_) return;
   windowKeys_.disconnect();
+  windowFocus_.disconnect();
   window_ = window;
   // On the window, after its own handling: the focused widget gets the key
   // first, and Escape still works when nothing has the focus (as after a
@@ -55,6 +56,7 @@ void Shell::followWindow() {
   if (window_) {
     windowKeys_ =
         window_->signal_key_press_event().connect(sigc::mem_fun(*this, &Shell::onKeyPress), true);
+    windowFocus_ = window_->signal_set_focus().connect(sigc::mem_fun(*this, &Shell::revealFocus));
   }
 }
 
@@ -73,12 +75,42 @@ bool Shell::onKeyPress(GdkEventKey* event) {
     if (!navigator_->top()->holdsBack()) navigator_->pop();
     return true;
   }
-  return false;
+  Screen* top = navigator_->top();
+  return top != nullptr && top->onShortcut(event->keyval, static_cast<GdkModifierType>(mods));
+}
+
+void Shell::revealFocus(Gtk::Widget* focus) {
+  if (focus == nullptr) return;
+  // Only when the keyboard moved it: a button takes the focus as it is
+  // pressed, and scrolling it away then would turn the click into nothing.
+  GdkEvent* event = gtk_get_current_event();
+  const bool byKey = event != nullptr && (event->type == GDK_KEY_PRESS || event->type == GDK_KEY_RELEASE);
+  if (event != nullptr) gdk_event_free(event);
+  if (!byKey) return;
+  GtkWidget* target = focus->gobj();
+  for (GtkWidget* w = gtk_widget_get_parent(target); w != nullptr; w = gtk_widget_get_parent(w)) {
+    if (!GTK_IS_SCROLLED_WINDOW(w)) continue;
+    // Positions within the scrolled content, whatever the scroll offset.
+    GtkWidget* content = gtk_bin_get_child(GTK_BIN(w));
+    if (content != nullptr && GTK_IS_VIEWPORT(content)) content = gtk_bin_get_child(GTK_BIN(content));
+    int x = 0, y = 0;
+    if (content == nullptr || content == target ||
+        !gtk_widget_translate_coordinates(target, content, 0, 0, &x, &y)) {
+      continue;
+    }
+    // Clear of the edges and of the dashboard's floating tab bar, as far as
+    // the list allows.
+    constexpr int kAbove = 12, kBelow = 96;
+    GtkAdjustment* vertical = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(w));
+    gtk_adjustment_clamp_page(vertical, y - kAbove,
+                              y + gtk_widget_get_allocated_height(target) + kBelow);
+  }
 }
 
 Shell::~Shell() {
   // The window may outlive the view.
   windowKeys_.disconnect();
+  windowFocus_.disconnect();
   // Pages first: their lifetimes end before any pending sheet result wakes a
   // coroutine of theirs, so it sees its screen gone and touches nothing.
   navigator_.reset();

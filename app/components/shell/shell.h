@@ -35,10 +35,14 @@ class Shell {
   explicit Shell(Gtk::Overlay& view);
   void followWindow();
   bool onKeyPress(GdkEventKey* event);
+  // Scrolls every list around a control the keyboard moved to, so that it
+  // shows clear of the edges.
+  void revealFocus(Gtk::Widget* focus);
 
   Gtk::Overlay& view_;
   Gtk::Window* window_ = nullptr;
   sigc::connection windowKeys_;
+  sigc::connection windowFocus_;
   std::unique_ptr<Navigator> navigator_;
   std::unique_ptr<SheetLayer> sheets_;
   std::unique_ptr<ToastLayer> toasts_;

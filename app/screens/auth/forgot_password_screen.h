@@ -21,6 +21,9 @@ class ForgotPasswordScreen : public Screen {
   explicit ForgotPasswordScreen(AppServices& services);
   ~ForgotPasswordScreen() override;
 
+  // The e-mail field: the user starts typing at once.
+  Gtk::Widget* initialFocus() override { return &emailInput_.entry(); }
+
   bool busy() const { return busy_; }
 
  private:

@@ -21,6 +21,9 @@ class LoginScreen : public Screen {
   explicit LoginScreen(AppServices& services);
   ~LoginScreen() override;
 
+  // The e-mail field: the user starts typing at once.
+  Gtk::Widget* initialFocus() override { return &emailInput_.entry(); }
+
   // True while a sign-in request runs.
   bool busy() const { return busy_; }
 

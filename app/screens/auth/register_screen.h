@@ -38,6 +38,9 @@ class RegisterScreen : public Screen {
   explicit RegisterScreen(AppServices& services, nlohmann::json guestConfig = nullptr);
   ~RegisterScreen() override;
 
+  // The e-mail field: the user starts typing at once.
+  Gtk::Widget* initialFocus() override { return &emailInput_.entry(); }
+
   bool busy() const { return busy_; }
   const RegistrationRules& rules() const { return rules_; }
   // The address registration and the code go to; none while the field is blank.

@@ -1,5 +1,7 @@
 #include "app/screens/dash/dashboard_screen.h"
 
+#include <gdk/gdkkeysyms.h>
+
 #include "app/services/app_services.h"
 
 #include <string>
@@ -60,6 +62,16 @@ void DashboardScreen::_onTabTapped(int index) {
   // The core's mode may have changed on the home tab since.
   if (index == kSettings) detach(settings_._loadClashMode());
   show(index);
+}
+
+bool DashboardScreen::onShortcut(guint keyval, GdkModifierType modifiers) {
+  if (modifiers != GDK_CONTROL_MASK) return false;
+  int index = -1;
+  if (keyval >= GDK_KEY_1 && keyval <= GDK_KEY_3) index = static_cast<int>(keyval - GDK_KEY_1);
+  if (keyval >= GDK_KEY_KP_1 && keyval <= GDK_KEY_KP_3) index = static_cast<int>(keyval - GDK_KEY_KP_1);
+  if (index < 0) return false;
+  _onTabTapped(index);
+  return true;
 }
 
 void DashboardScreen::openPlans() {

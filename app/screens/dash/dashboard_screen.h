@@ -33,6 +33,9 @@ class DashboardScreen : public Screen {
   SettingsPage& settingsPage() { return settings_; }
   TabBar& tabBar() { return bar_; }
 
+  // Ctrl+1, Ctrl+2 and Ctrl+3 open the tabs as a tap on them does.
+  bool onShortcut(guint keyval, GdkModifierType modifiers) override;
+
  private:
   // A tap on tab `index` of the bar.
   void _onTabTapped(int index);

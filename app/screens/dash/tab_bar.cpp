@@ -1,5 +1,7 @@
 #include "app/screens/dash/tab_bar.h"
 
+#include <algorithm>
+
 #include "app/components/theme/theme.h"
 #include "app/platform/localization.h"
 
@@ -8,6 +10,7 @@ namespace app {
 TabBar::TabBar(const std::vector<TabItem>& items, std::function<void(int index)> onTap)
     : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL), items_(items) {
   get_style_context()->add_class("oc-tab-bar");
+  get_accessible()->set_role(Atk::ROLE_PAGE_TAB_LIST);
   set_homogeneous(true);
   set_size_request(-1, kHeight);
   set_valign(Gtk::ALIGN_END);
@@ -20,6 +23,14 @@ TabBar::TabBar(const std::vector<TabItem>& items, std::function<void(int index)>
                                                   [onTap, index] { onTap(index); }));
     pack_start(*cells_.back(), Gtk::PACK_EXPAND_WIDGET);
   }
+  keys_ = std::make_unique<ArrowKeyGroup>(
+      *this,
+      [this] {
+        std::vector<Gtk::Widget*> targets;
+        for (auto& cell : cells_) targets.push_back(&cell->target());
+        return targets;
+      },
+      [this] { return selected_; }, [onTap](int index) { onTap(index); });
   themeChanged_ =
       Theme::instance().signal_changed().connect(sigc::mem_fun(*this, &TabBar::followBrightness));
   languageChanged_ =
@@ -38,10 +49,17 @@ void TabBar::retranslate() {
 }
 
 void TabBar::setSelected(int index) {
+  selected_ = index;
   for (std::size_t i = 0; i < cells_.size(); ++i) {
     cells_[i]->setSelected(static_cast<int>(i) == index, shownOnce_);
   }
   shownOnce_ = true;
+  // The keyboard follows a switch made from the bar (Ctrl+2 while a tab has it).
+  const bool barHasFocus = std::any_of(cells_.begin(), cells_.end(),
+                                       [](const auto& cell) { return cell->target().has_focus(); });
+  if (barHasFocus && index >= 0 && static_cast<std::size_t>(index) < cells_.size()) {
+    cells_[static_cast<std::size_t>(index)]->target().grab_focus();
+  }
 }
 
 // The shadow is stronger on the dark theme, where a light one would vanish:

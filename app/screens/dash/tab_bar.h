@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/components/kit/arrow_key_group.h"
 #include "app/screens/dash/tab_bar_cell.h"
 
 namespace app {
@@ -33,6 +34,7 @@ class TabBar : public Gtk::Box {
 
   // The first call shows the state at once; later ones animate.
   void setSelected(int index);
+  int selected() const { return selected_; }
   TabBarCell& cell(int index) { return *cells_.at(index); }
   std::size_t size() const { return cells_.size(); }
 
@@ -42,7 +44,10 @@ class TabBar : public Gtk::Box {
 
   std::vector<TabItem> items_;
   std::vector<std::unique_ptr<TabBarCell>> cells_;
+  int selected_ = 0;
   bool shownOnce_ = false;
+  // One Tab stop; the arrows move between the tabs and open them.
+  std::unique_ptr<ArrowKeyGroup> keys_;
   sigc::connection themeChanged_;
   sigc::connection languageChanged_;
 };

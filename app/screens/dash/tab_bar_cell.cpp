@@ -58,6 +58,8 @@ TabBarCell::TabBarCell(const std::string& icon, const Glib::ustring& label,
   column_.pack_start(label_, Gtk::PACK_SHRINK);
   label_.set_ellipsize(Pango::ELLIPSIZE_END);
   target_.setAccessibleName(label);
+  target_.setAccessibleRole(Atk::ROLE_PAGE_TAB);
+  target_.setSelected(false);
   pack_start(target_, Gtk::PACK_EXPAND_WIDGET);
 
   change_.onTick(
@@ -79,6 +81,7 @@ TabBarCell::~TabBarCell() {
 void TabBarCell::setSelected(bool selected, bool animate) {
   if (selected == selected_) return;
   selected_ = selected;
+  target_.setSelected(selected);
   from_ = emphasis_;
   to_ = selected ? 1 : 0;
   if (!animate) {

@@ -36,6 +36,29 @@ class JournalPage : public app::Screen {
   std::vector<std::string>& journal_;
 };
 
+// A page with two buttons, "First" above "Second"; it may ask for "Second"
+// to take the focus when it comes in. It records the shortcut keys it gets.
+class TwoButtonPage : public app::Screen {
+ public:
+  explicit TwoButtonPage(bool wantsSecond) : wantsSecond_(wantsSecond) {
+    pack_start(first_, Gtk::PACK_SHRINK);
+    pack_start(second_, Gtk::PACK_SHRINK);
+    show_all();
+  }
+  Gtk::Widget* initialFocus() override { return wantsSecond_ ? &second_ : nullptr; }
+  bool onShortcut(guint keyval, GdkModifierType modifiers) override {
+    if (modifiers != GDK_CONTROL_MASK) return false;
+    shortcuts.push_back(keyval);
+    return true;
+  }
+
+  Gtk::Button first_{"First"}, second_{"Second"};
+  std::vector<guint> shortcuts;
+
+ private:
+  bool wantsSecond_;
+};
+
 struct ResultBox {
   bool done = false;
   std::any value;
@@ -193,6 +216,57 @@ INSTANTIATE_TEST_SUITE_P(
                       BackKeyCase{"PlainLeft", GDK_KEY_Left, GdkModifierType(0), false},
                       BackKeyCase{"CtrlEscape", GDK_KEY_Escape, GDK_CONTROL_MASK, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct PageFocusCase {
+  const char* name;
+  bool pageWantsSecond;
+  const char* focusedOnArrival;
+};
+void PrintTo(const PageFocusCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class PageFocusTest : public NavigatorTest, public ::testing::WithParamInterface<PageFocusCase> {};
+
+TEST_P(PageFocusTest, TheKeyboardGoesWithTheNewPageAndEscapeGivesItBack) {
+  pageButton_->grab_focus();
+  nav().push(std::make_unique<TwoButtonPage>(GetParam().pageWantsSecond));
+  auto* focused = dynamic_cast<Gtk::Button*>(window().get_focus());
+  ASSERT_NE(focused, nullptr) << "a control of the new page has the focus, even while it slides";
+  EXPECT_EQ(focused->get_label(), GetParam().focusedOnArrival);
+  settle();
+  press(GDK_KEY_Escape);
+  settle();
+  EXPECT_EQ(window().get_focus(), pageButton_) << "back on the control that opened the page";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, PageFocusTest,
+    ::testing::Values(PageFocusCase{"FirstControlByDefault", false, "First"},
+                      PageFocusCase{"ThePagesOwnChoice", true, "Second"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(NavigatorTest, ShortcutsReachTheTopPageOnlyWhileNoSheetCoversIt) {
+  auto owned = std::make_unique<TwoButtonPage>(false);
+  TwoButtonPage& top = *owned;
+  nav().push(std::move(owned));
+  settle();
+  press(GDK_KEY_2, GDK_CONTROL_MASK);
+  EXPECT_EQ(top.shortcuts, std::vector<guint>{GDK_KEY_2});
+
+  auto shown = shell().sheets().show([](app::SheetHandle&) {
+    auto button = std::make_unique<Gtk::Button>("In the sheet");
+    button->show();
+    return button;
+  });
+  advance(250ms);
+  press(GDK_KEY_3, GDK_CONTROL_MASK);
+  EXPECT_EQ(top.shortcuts, std::vector<guint>{GDK_KEY_2}) << "the sheet covers the page";
+  press(GDK_KEY_Escape);
+  advance(200ms);
+  press(GDK_KEY_1, GDK_CONTROL_MASK);
+  EXPECT_EQ(top.shortcuts, (std::vector<guint>{GDK_KEY_2, GDK_KEY_1}));
+}
 
 TEST_F(NavigatorTest, EscapeClosesAnOpenSheetBeforeAnyPage) {
   nav().push(page("Detail"));

@@ -184,6 +184,31 @@ TEST_F(SheetTest, KeyboardFocusMovesInCyclesInsideAndReturnsAfterwards) {
   EXPECT_EQ(focus(), pageButton_);
 }
 
+TEST_F(SheetTest, TheSheetCanNameTheControlThatTakesTheFocusFirst) {
+  pageButton_->grab_focus();
+  app::SheetBuilder buttons = twoButtons(std::string());
+  Outcome& outcome = open([&](app::SheetHandle& handle) {
+    auto content = buttons(handle);
+    handle.focusOnOpen(*other_);
+    return content;
+  });
+  EXPECT_EQ(focus(), other_) << "the named control, not the first one";
+  press(GDK_KEY_Escape);
+  advance(200ms);
+  ASSERT_TRUE(outcome.done);
+  EXPECT_EQ(focus(), pageButton_);
+}
+
+TEST_F(SheetTest, ANamedControlOutsideTheSheetIsIgnored) {
+  app::SheetBuilder buttons = twoButtons(std::string());
+  open([&](app::SheetHandle& handle) {
+    auto content = buttons(handle);
+    handle.focusOnOpen(*pageButton_);
+    return content;
+  });
+  EXPECT_EQ(focus(), choose_) << "the focus stays inside the sheet";
+}
+
 TEST_F(SheetTest, ASheetWithNothingToFocusStillTakesEscape) {
   Outcome& outcome = open([](app::SheetHandle&) {
     auto text = std::make_unique<Gtk::Label>("Just text");

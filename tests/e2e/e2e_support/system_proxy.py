@@ -1,5 +1,8 @@
-"""The desktop's proxy settings as any other program reads them."""
+"""The desktop's proxy settings as any other program reads them, and the
+home tab's switch that sets them."""
 import subprocess
+
+import pyatspi
 
 from e2e_support.accessible_app import click
 from e2e_support.waiting import wait_until
@@ -18,10 +21,17 @@ def proxy_state():
             gsetting("org.gnome.system.proxy.http", "port"))
 
 
+def system_proxy_tile(app, tr, seconds):
+    """The home tab's system-proxy tile: a toggle button, checked while the
+    desktop's traffic goes through the core."""
+    return app.wait_for("toggle button", seconds, name=tr("home.system_proxy"))
+
+
 def press_system_proxy(app, tr, wanted, what, seconds):
     """Presses the home tab's system-proxy tile and waits until the desktop's
-    proxy settings satisfy `wanted` (mode, http host, http port)."""
-    tile = app.wait_for("push button", seconds, name=tr("home.system_proxy"))
+    proxy settings satisfy `wanted` (mode, http host, http port); then the
+    tile must read checked exactly while the mode is manual."""
+    tile = system_proxy_tile(app, tr, seconds)
     click(tile)
 
     def settled():
@@ -29,4 +39,8 @@ def press_system_proxy(app, tr, wanted, what, seconds):
         return state if wanted(state) else None
 
     state = wait_until(settled, seconds, what)
-    print(f"system proxy: mode {state[0]}, http {state[1]}:{state[2]}")
+    on = state[0] == "'manual'"
+    wait_until(lambda: tile.getState().contains(pyatspi.STATE_CHECKED) == on, seconds,
+               f"the tile to read {'checked' if on else 'not checked'}")
+    print(f"system proxy: mode {state[0]}, http {state[1]}:{state[2]}; the tile reads "
+          f"{'checked' if on else 'not checked'}")

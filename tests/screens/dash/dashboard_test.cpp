@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <gdk/gdkkeysyms.h>
+
 #include <algorithm>
 
 #include "app/platform/localization.h"
@@ -149,6 +151,65 @@ TEST_F(DashboardTest, TheSelectedCellGrowsAndTurnsSemiBoldEasingOutOver200ms) {
   EXPECT_EQ(bar.cell(0).labelWeight(), 400);
   EXPECT_DOUBLE_EQ(bar.cell(2).iconScale(), 1.0) << "untouched";
 }
+
+struct TabKey {
+  guint keyval;
+  GdkModifierType modifiers = GdkModifierType(0);
+};
+struct TabKeysCase {
+  const char* name;
+  bool fromTheTabBar;  // the home tab's cell has the focus first
+  std::vector<TabKey> keys;
+  int selected;
+};
+void PrintTo(const TabKeysCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class TabKeysTest : public DashboardTest, public ::testing::WithParamInterface<TabKeysCase> {};
+
+TEST_P(TabKeysTest, SwitchTabsAsATapDoes) {
+  const TabKeysCase& c = GetParam();
+  app::TabBar& bar = dashboard->tabBar();
+  if (c.fromTheTabBar) bar.cell(DashboardScreen::kHome).target().grab_focus();
+  for (const TabKey& k : c.keys) press(k.keyval, k.modifiers);
+  pumpFor(50ms);
+  EXPECT_EQ(dashboard->selectedIndex(), c.selected);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(bar.cell(i).selected(), i == c.selected) << "cell " << i;
+  }
+  EXPECT_EQ(home->noticePaused(), c.selected != DashboardScreen::kHome)
+      << "the steps of a tap ran";
+  if (c.fromTheTabBar) {
+    EXPECT_TRUE(bar.cell(c.selected).target().has_focus()) << "the focus moved with the tab";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, TabKeysTest,
+    ::testing::Values(
+        TabKeysCase{"Ctrl2", false, {{GDK_KEY_2, GDK_CONTROL_MASK}}, DashboardScreen::kPlans},
+        TabKeysCase{"Ctrl3", false, {{GDK_KEY_3, GDK_CONTROL_MASK}}, DashboardScreen::kSettings},
+        TabKeysCase{"Ctrl3ThenCtrl1",
+                    false,
+                    {{GDK_KEY_3, GDK_CONTROL_MASK}, {GDK_KEY_1, GDK_CONTROL_MASK}},
+                    DashboardScreen::kHome},
+        // The keypad gives digits with Num Lock on.
+        TabKeysCase{"CtrlKeypad2",
+                    false,
+                    {{GDK_KEY_KP_2, GdkModifierType(GDK_CONTROL_MASK | GDK_MOD2_MASK)}},
+                    DashboardScreen::kPlans},
+        TabKeysCase{"PlainDigitDoesNothing", false, {{GDK_KEY_2}}, DashboardScreen::kHome},
+        TabKeysCase{"Ctrl2FromTheTabBar", true, {{GDK_KEY_2, GDK_CONTROL_MASK}},
+                    DashboardScreen::kPlans},
+        TabKeysCase{"RightOnTheTabBar", true, {{GDK_KEY_Right}}, DashboardScreen::kPlans},
+        TabKeysCase{"LeftWrapsToTheLastTab", true, {{GDK_KEY_Left}}, DashboardScreen::kSettings},
+        TabKeysCase{"EndOnTheTabBar", true, {{GDK_KEY_End}}, DashboardScreen::kSettings},
+        TabKeysCase{"RightTwiceThenHome",
+                    true,
+                    {{GDK_KEY_Right}, {GDK_KEY_Right}, {GDK_KEY_Home}},
+                    DashboardScreen::kHome}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace screen_test

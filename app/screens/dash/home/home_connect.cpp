@@ -20,7 +20,7 @@ Gtk::Widget* HomePageState::_buildConnectCard(double s) {
   row->pack_start(*tun, Gtk::PACK_EXPAND_WIDGET);
   auto update = [this, proxy, tun] {
     proxy->update(engine_.systemProxy(), engine_.coreRunning());
-    tun->update(engine_.tunEnabled(), engine_.coreRunning());
+    tun->update(engine_.tunEnabled(), engine_.coreRunning(), engine_.tunSwitching());
   };
   update();
   engine_.signal_connection().connect(sigc::track_obj(update, *row));

@@ -46,17 +46,23 @@ ModeTile::ModeTile(const Glib::ustring& title, const std::string& symbol, double
   row_.set_margin_top(scaled(11, s));
   row_.set_margin_bottom(scaled(11, s));
   pressable_ = std::make_unique<Pressable>(*card_, std::move(onTap), false);
+  // A switch to assistive tools: the title names it, its state is the
+  // checked flag (the state text under the title is its description).
   pressable_->setAccessibleName(title);
+  pressable_->setAccessibleRole(Atk::ROLE_TOGGLE_BUTTON);
+  pressable_->setChecked(false);
   pack_start(*pressable_, Gtk::PACK_EXPAND_WIDGET);
   show_all();
   Theme::instance().signal_changed().connect(sigc::mem_fun(*this, &ModeTile::repaint));
   repaint();
 }
 
-void ModeTile::update(bool on, bool tappable) {
+void ModeTile::update(bool on, bool tappable, bool busy) {
   on_ = on;
   // Both states look the same; only the cursor and the press tell them apart.
   pressable_->setEnabled(tappable);
+  pressable_->setChecked(on);
+  pressable_->setBusy(busy);
   repaint();
 }
 

@@ -21,8 +21,9 @@ class ModeTile : public Gtk::Box {
   ModeTile(const Glib::ustring& title, const std::string& symbol, double s,
            std::function<void()> onTap);
 
-  // `tappable`: whether taps reach the action (only while the core runs).
-  void update(bool on, bool tappable);
+  // `tappable`: whether taps reach the action (only while the core runs);
+  // `busy`: the switch is on its way to the new state.
+  void update(bool on, bool tappable, bool busy = false);
   bool on() const { return on_; }
   Pressable& pressable() { return *pressable_; }
 

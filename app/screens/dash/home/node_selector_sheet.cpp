@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/components/kit/radio_row.h"
 #include "app/components/kit/view_height.h"
 #include "app/components/theme/theme.h"
 #include "app/platform/localization.h"
@@ -26,7 +27,7 @@ struct NodeSelectorSheet::Row {
   explicit Row(std::string t) : tag(std::move(t)), check("check_circle", 20), bars(std::nullopt) {}
 
   std::string tag;
-  Gtk::ListBoxRow row;
+  RadioRow row;
   Gtk::Box line{Gtk::ORIENTATION_HORIZONTAL};
   Gtk::Stack marker;
   Icon check;
@@ -66,6 +67,13 @@ NodeSelectorSheet::NodeSelectorSheet(HomePageState& state, SheetHandle& handle)
   pack_start(*shadow_, Gtk::PACK_EXPAND_WIDGET);
 
   appendRows();
+  // The keyboard starts on the chosen row, so the arrows move on from it.
+  const auto chosen = rowByTag_.find(state_.engine().selectedNode().value_or(""));
+  if (chosen != rowByTag_.end()) {
+    handle_.focusOnOpen(chosen->second->row);
+  } else if (!rows_.empty()) {
+    handle_.focusOnOpen(rows_.front()->row);
+  }
   if (rows_.size() < members_.size()) {
     filling_ = Glib::signal_idle().connect(sigc::mem_fun(*this, &NodeSelectorSheet::appendRows));
   }
@@ -125,7 +133,7 @@ void NodeSelectorSheet::buildHeader() {
   speedButton_.set_relief(Gtk::RELIEF_NONE);
   speedButton_.get_style_context()->add_class("oc-text-button");
   speedButton_.get_accessible()->set_name(tr("home.speed_test"));
-  // Focus starts in the list, not on the button (no ring on opening).
+  // A click leaves the focus where it was (in the list).
   speedButton_.set_focus_on_click(false);
   speedButton_.signal_clicked().connect([this] { detach(testAll()); });
   spinner_.set_size_request(64, 36);
@@ -158,7 +166,10 @@ void NodeSelectorSheet::buildHeader() {
 }
 
 bool NodeSelectorSheet::appendRows() {
-  const std::size_t limit = rows_.empty() ? kFirstRows : rows_.size() + kRowsPerSlice;
+  // The first slice reaches the chosen row when it is near the top, so the
+  // sheet can open with the focus on it.
+  const std::size_t limit = rows_.empty() ? std::max(kFirstRows, chosenIndexWithin(kRowsPerSlice) + 1)
+                                          : rows_.size() + kRowsPerSlice;
   const ColorScheme& scheme = Theme::instance().scheme();
   while (rows_.size() < members_.size() && rows_.size() < limit) {
     auto row = std::make_unique<Row>(members_[rows_.size()]);
@@ -197,7 +208,7 @@ bool NodeSelectorSheet::appendRows() {
     r.line.set_margin_top(11);
     r.line.set_margin_bottom(11);
     r.row.add(r.line);
-    r.row.get_accessible()->set_name(r.tag);
+    r.row.setAccessibleName(r.tag);
     r.row.show_all();
     refreshRow(r);
     list_.append(r.row);
@@ -207,10 +218,20 @@ bool NodeSelectorSheet::appendRows() {
   return rows_.size() < members_.size();
 }
 
+std::size_t NodeSelectorSheet::chosenIndexWithin(std::size_t reach) const {
+  const std::string chosen = state_.engine().selectedNode().value_or("");
+  const std::size_t end = std::min(reach, members_.size());
+  for (std::size_t i = 0; i < end; ++i) {
+    if (members_[i] == chosen) return i;
+  }
+  return 0;
+}
+
 void NodeSelectorSheet::refreshRow(Row& row) {
   const ColorScheme& scheme = Theme::instance().scheme();
   const bool selected = state_.engine().selectedNode() == row.tag;
   row.marker.set_visible_child(selected ? "check" : "ring");
+  row.row.setChecked(selected);
   if (selected) {
     setTextStyle(row.name, 14, Pango::WEIGHT_BOLD, scheme.primary);
   } else {
@@ -224,6 +245,11 @@ void NodeSelectorSheet::refreshRow(Row& row) {
   const auto latency = state_.engine().resolveLatency(row.tag, latencies_, groupNows_);
   row.bars.setLatency(latency ? std::optional<int>(static_cast<int>(*latency)) : std::nullopt);
   row.bars.setLoading(testing_);
+  // The group's current member and the latency the bars show, in words.
+  Glib::ustring description = hasMember ? now->second : "";
+  const Glib::ustring measured = row.bars.get_accessible()->get_description();
+  if (!measured.empty()) description += (description.empty() ? "" : " ") + measured;
+  row.row.setAccessibleDescription(description);
 }
 
 void NodeSelectorSheet::refreshRows() {

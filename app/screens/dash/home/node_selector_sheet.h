@@ -44,6 +44,8 @@ class NodeSelectorSheet : public Gtk::Box {
   void buildHeader();
   // Rows go in in slices on idle, so a list of thousands opens at once.
   bool appendRows();
+  // Where the chosen node is among the first `reach` members; 0 when not there.
+  std::size_t chosenIndexWithin(std::size_t reach) const;
   void refreshRow(Row& row);
   void refreshRows();
   void setTesting(bool testing);

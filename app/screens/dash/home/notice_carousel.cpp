@@ -90,6 +90,24 @@ NoticeCarousel::NoticeCarousel(HomePageState& state, double s)
   drag_->signal_drag_end().connect(sigc::mem_fun(*this, &NoticeCarousel::onDragEnd));
   drag_->signal_cancel().connect([this](GdkEventSequence*) { state_._resumeNoticeTimer(); });
 
+  keys_ = std::make_unique<ArrowKeyGroup>(
+      strip_,
+      [this] {
+        std::vector<Gtk::Widget*> items;
+        for (auto& page : pages_) items.push_back(page->pressable.get());
+        return items;
+      },
+      [this] { return state_.noticeIndex(); },
+      [this](int page) { animateTo(page, std::chrono::milliseconds(300)); });
+  // The turning holds while a notice has the keyboard, as while the mouse
+  // is over it, so the focused notice stays in view.
+  focusInside_ = strip_.signal_set_focus_child().connect([this](Gtk::Widget* child) {
+    if (child) {
+      state_._pauseNoticeTimer();
+    } else {
+      state_._resumeNoticeTimer();
+    }
+  });
   move_.onTick([this](double t) { setPosition(from_ + (to_ - from_) * applyCurve(Curve::EaseInOut, t)); });
   // Pages are sized to the strip after its allocation, not during it (a
   // size set inside an allocation pass does not take).
@@ -112,6 +130,7 @@ NoticeCarousel::NoticeCarousel(HomePageState& state, double s)
 NoticeCarousel::~NoticeCarousel() {
   sized_.disconnect();
   relayout_.disconnect();
+  focusInside_.disconnect();
 }
 
 void NoticeCarousel::update() {

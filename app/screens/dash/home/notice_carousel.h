@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/components/kit/animation_controller.h"
+#include "app/components/kit/arrow_key_group.h"
 #include "app/screens/dash/home/page_dots.h"
 
 namespace app {
@@ -54,7 +55,9 @@ class NoticeCarousel : public Gtk::Box {
   double from_ = 0, to_ = 0, position_ = 0, dragStart_ = 0;
   bool dragged_ = false;
   Glib::RefPtr<Gtk::GestureDrag> drag_;
-  sigc::connection sized_, relayout_;
+  // One Tab stop, on the notice shown; Left and Right turn the pages.
+  std::unique_ptr<ArrowKeyGroup> keys_;
+  sigc::connection sized_, relayout_, focusInside_;
 };
 
 }  // namespace app

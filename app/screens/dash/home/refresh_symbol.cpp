@@ -9,8 +9,7 @@ RefreshSymbol::RefreshSymbol(HomePageState& state, double size)
     : state_(state), icon_("refresh", size), spin_(icon_) {
   spin_.onTick([this](double turn) { icon_.setRotation(turn); });
   pressable_ = std::make_unique<Pressable>(icon_, [this] { detach(state_.engine().refreshSubscription()); });
-  // The symbol's own name: the language files have no word for it alone.
-  pressable_->setAccessibleName("refresh");
+  pressable_->setAccessibleNameKey("common.refresh");
   pack_start(*pressable_, Gtk::PACK_SHRINK);
   set_valign(Gtk::ALIGN_CENTER);
   show_all();

@@ -25,6 +25,9 @@ ChoiceTile::ChoiceTile(Marking marking, double radius, int paddingX, int padding
   surface_.pack_start(content_, Gtk::PACK_EXPAND_WIDGET);
   pressable_ = std::make_unique<Pressable>(surface_, std::move(onTap));
   pressable_->setAccessibleName(accessibleName);
+  // One of its kind is chosen at a time: a radio item.
+  pressable_->setAccessibleRole(Atk::ROLE_RADIO_BUTTON);
+  pressable_->setChecked(false);
   pack_start(*pressable_, Gtk::PACK_EXPAND_WIDGET);
   show_all_children();
   Theme::instance().signal_changed().connect(
@@ -34,6 +37,7 @@ ChoiceTile::ChoiceTile(Marking marking, double radius, int paddingX, int padding
 void ChoiceTile::setSelected(bool selected) {
   if (selected == selected_) return;
   selected_ = selected;
+  pressable_->setChecked(selected);
   surface_.queue_draw();
 }
 
@@ -74,7 +78,11 @@ void fillChipGrid(Gtk::FlowBox& grid, const std::vector<ChoiceTile*>& tiles) {
   grid.set_row_spacing(kGap);
   grid.set_column_spacing(kGap);
   for (ChoiceTile* tile : tiles) grid.add(*tile);
-  for (Gtk::Widget* cell : grid.get_children()) cell->set_can_focus(false);
+  for (Gtk::Widget* cell : grid.get_children()) {
+    cell->set_can_focus(false);
+    // Only a place to assistive tools too: the tile inside is the choice.
+    cell->get_accessible()->set_role(Atk::ROLE_FILLER);
+  }
 }
 
 }  // namespace app

@@ -39,6 +39,9 @@ PlanKindSwitch::PlanKindSwitch(int selected, std::function<void(int)> onSelect)
     labels_.push_back(std::move(label));
     segments_.push_back(std::move(segment));
   }
+  std::vector<Pressable*> members;
+  for (auto& segment : segments_) members.push_back(segment.get());
+  makeRadioGroup(members);
   add_overlay(row_);
   slide_.onTick([this](double) { track_.queue_draw(); });
   retranslate();
@@ -75,6 +78,7 @@ void PlanKindSwitch::restyle() {
   const ColorScheme& scheme = Theme::instance().scheme();
   for (std::size_t i = 0; i < labels_.size(); ++i) {
     const bool chosen = static_cast<int>(i) == selected_;
+    segments_[i]->setChecked(chosen);
     setTextStyle(*labels_[i], 14, chosen ? Pango::WEIGHT_SEMIBOLD : Pango::WEIGHT_NORMAL,
                  chosen ? scheme.onPrimary : scheme.onSurfaceVariant);
   }

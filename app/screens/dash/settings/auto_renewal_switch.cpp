@@ -50,6 +50,9 @@ void AutoRenewalSwitch::update(std::optional<bool> on, bool busy) {
   })
                           : nullptr);
   tap_.setEnabled(takesTaps);
+  tap_.setAccessibleRole(Atk::ROLE_TOGGLE_BUTTON);
+  tap_.setChecked(on_.value_or(false));
+  tap_.setBusy(busy_);
   track_.queue_draw();
 }
 

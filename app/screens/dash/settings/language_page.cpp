@@ -33,9 +33,11 @@ LanguagePage::LanguagePage(TrayService& tray) : SubPageFrame(tr("settings.langua
     auto* card = Gtk::make_managed<AppCard>(*row, 16);
     auto* tap = Gtk::make_managed<Pressable>(*card, [this, locale] { choose(locale); });
     tap->setAccessibleName(localeName(locale));
+    tap->setChecked(chosen);
     cards_.push_back(tap);
     list_.pack_start(*tap, Gtk::PACK_SHRINK);
   }
+  makeRadioGroup(cards_);
   scroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   scroller_.add(list_);
   body().pack_start(scroller_, Gtk::PACK_EXPAND_WIDGET);
