@@ -40,4 +40,32 @@ void BM_DecodeSubscription10k(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeSubscription10k)->Unit(benchmark::kMillisecond);
 
+// The panel's own server list instead: 10,000 node objects in the V2Board
+// layout, each turned into a link and parsed, as the native path does.
+void BM_NativeNodes10k(benchmark::State& state) {
+  nlohmann::json list = nlohmann::json::array();
+  for (int i = 0; i < 10000; ++i) {
+    list.push_back(
+        {{"type", i % 2 == 0 ? "vless" : "trojan"},
+         {"host", "n" + std::to_string(i) + ".example.net"},
+         {"port", 443},
+         {"name", "香港 " + std::to_string(i)},
+         {"tls", 1},
+         {"network", "ws"},
+         {"network_settings", {{"path", "/ws"}, {"headers", {{"Host", "cdn.example.net"}}}}},
+         {"tls_settings", {{"server_name", "cdn.example.net"}}}});
+  }
+  std::size_t parsed = 0;
+  for (auto _ : state) {
+    parsed = 0;
+    for (const nlohmann::json& node : list) {
+      const std::optional<std::string> link = app::SingboxSubscription::_nativeToUri(
+          "8c4f2a6e-3b1d-4e5f-9a7c-2d6b8e0f1a3c", node, app::NodeLayout::v2board);
+      if (link && app::SingboxSubscription::_parseNodeUri(*link)) ++parsed;
+    }
+  }
+  state.counters["nodes"] = static_cast<double>(parsed);
+}
+BENCHMARK(BM_NativeNodes10k)->Unit(benchmark::kMillisecond);
+
 }  // namespace
