@@ -1,6 +1,7 @@
 // A large subscription: 10,000 share links of every protocol, base64-encoded
 // the way panels serve them, parsed into node records.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <iostream>
 #include <sstream>
@@ -24,8 +25,14 @@ void BM_ParseSubscription10k(benchmark::State& state) {
     parsed = nodes.size();
     benchmark::DoNotOptimize(nodes.data());
   }
+  // What the parsed list holds on the heap, per node.
+  const std::size_t before = mallinfo2().uordblks;
+  const app::NodeList held = app::SingboxSubscription::parseNodesFromSubscriptionText(text);
+  const std::size_t after = mallinfo2().uordblks;
   app::appLogger.setConsole(std::cout);
   state.counters["nodes"] = static_cast<double>(parsed);
+  state.counters["heap_bytes_per_node"] =
+      static_cast<double>(after - before) / static_cast<double>(held.size());
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 10000);
 }
 BENCHMARK(BM_ParseSubscription10k)->Unit(benchmark::kMillisecond);
