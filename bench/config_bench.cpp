@@ -2,6 +2,8 @@
 // unique tags, region groups and the JSON text the core reads.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -13,20 +15,32 @@
 
 namespace {
 
+// The 10,000 nodes, parsed once for every benchmark (the parse logs a line).
+const app::NodeList& largeNodes() {
+  static const app::NodeList nodes = [] {
+    std::ostringstream quiet;
+    app::appLogger.setConsole(quiet);
+    app::NodeList parsed = app::SingboxSubscription::parseNodesFromSubscriptionText(
+        bench::largeSubscriptionLinks(10000));
+    app::appLogger.setConsole(std::cout);
+    return parsed;
+  }();
+  return nodes;
+}
+
+app::SingboxConfigInputs inputsFor(const app::NodeList& nodes) {
+  return {.nodes = nodes,
+          .clashApiPort = 12440,
+          .mixedPort = 12450,
+          .dataDir = "/tmp/bench",
+          .clashApiSecret = "0123456789abcdef"};
+}
+
 void BM_BuildConfig10k(benchmark::State& state) {
-  std::ostringstream quiet;
-  app::appLogger.setConsole(quiet);
-  const app::NodeList nodes =
-      app::SingboxSubscription::parseNodesFromSubscriptionText(bench::largeSubscriptionLinks(10000));
-  app::appLogger.setConsole(std::cout);
+  const app::NodeList& nodes = largeNodes();
   std::size_t length = 0;
   for (auto _ : state) {
-    const std::string document = app::SingboxConfigBuilder::buildConfigForNodes(
-        app::SingboxConfigInputs{.nodes = nodes,
-                                 .clashApiPort = 12440,
-                                 .mixedPort = 12450,
-                                 .dataDir = "/tmp/bench",
-                                 .clashApiSecret = "0123456789abcdef"});
+    const std::string document = app::SingboxConfigBuilder::buildConfigForNodes(inputsFor(nodes));
     length = document.size();
     benchmark::DoNotOptimize(document.data());
   }
@@ -34,5 +48,28 @@ void BM_BuildConfig10k(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(length);
 }
 BENCHMARK(BM_BuildConfig10k)->Unit(benchmark::kMillisecond);
+
+// The same document written in slices, as the core service writes it: the
+// time reported is the longest single slice, the longest the main loop
+// waits for it.
+void BM_LongestConfigSlice10k(benchmark::State& state) {
+  const app::SingboxConfigInputs inputs = inputsFor(largeNodes());
+  int slices = 0;
+  for (auto _ : state) {
+    app::SingboxConfigDocument document(inputs, app::implementationSettings());
+    std::chrono::duration<double> longest{0};
+    slices = 0;
+    for (bool done = false; !done; ++slices) {
+      const auto start = std::chrono::steady_clock::now();
+      done = document.step();
+      longest = std::max<std::chrono::duration<double>>(longest,
+                                                        std::chrono::steady_clock::now() - start);
+    }
+    state.SetIterationTime(longest.count());
+    benchmark::DoNotOptimize(document.take());
+  }
+  state.counters["slices"] = slices;
+}
+BENCHMARK(BM_LongestConfigSlice10k)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -159,8 +159,7 @@ Task<NodeList> SingboxSubscription::_fetchNativeNodes(HttpClient panel, std::str
 
   nodes.reserve(data->size());
   for (std::size_t i = 0; i < data->size(); ++i) {
-    // The same slices as a subscription text's lines.
-    if (i > 0 && i % kLinesPerStep == 0) co_await nextIteration();
+    if (i > 0 && i % kNativeNodesPerStep == 0) co_await nextIteration();
     const nlohmann::json& node = (*data)[i];
     if (!node.is_object()) continue;
     const std::optional<std::string> link = _nativeToUri(uuid, node, layout);

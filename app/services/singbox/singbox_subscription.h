@@ -32,6 +32,9 @@ class SingboxSubscription {
   static Task<NodeList> parseNodesFromSubscriptionTextInSteps(std::string text);
   // Lines per slice: a few milliseconds of parsing.
   static constexpr std::size_t kLinesPerStep = 2000;
+  // The panel's node objects per slice of the native path: each is turned
+  // into a link first, about four times the work of a line.
+  static constexpr std::size_t kNativeNodesPerStep = 500;
 
   // "user/server/fetch" through the panel client, each node converted to a
   // link and parsed; nodes that do not convert or parse are logged and left

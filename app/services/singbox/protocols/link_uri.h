@@ -23,7 +23,6 @@ class LinkQuery {
   static std::optional<LinkQuery> parse(std::string_view query);
 
   std::optional<std::string_view> get(std::string_view key) const;
-  bool has(std::string_view key) const { return get(key).has_value(); }
   // True for the values "1" and "true".
   bool isTrue(std::string_view key) const;
 
