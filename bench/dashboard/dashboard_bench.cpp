@@ -4,7 +4,8 @@
 //   dashboard_bench dashboard N   signs the demo account in with N nodes,
 //                                 shows the dashboard over the stand-in core
 //                                 and prints, once it has settled: the longest
-//                                 main-loop iteration while it loaded, the
+//                                 main-loop iteration while it loaded (also
+//                                 split at the moment the core runs), the
 //                                 frames drawn over 10 s, the CPU used over
 //                                 30 s and the resident memory.
 //   dashboard_bench lookups N     sends N latency tests at once to a stand-in
@@ -157,13 +158,22 @@ int dashboard(int nodes) {
   test_services::signInDemoAccount(panel, services->panel());
   shell.navigator().replaceAll(std::make_unique<app::DashboardScreen>(*services));
   app::ConnectionController& engine = services->connection();
+  // The loop's longest turn until the core runs (the subscription parsed,
+  // the configuration built) and from then on (the selector, latencies,
+  // views), apart: different parts of the app answer for each.
+  std::optional<double> untilCore;
   const bool loaded = testing_support::pumpUntil(
       [&] {
+        if (!untilCore && engine.coreRunning()) {
+          untilCore = watch->longestMs();
+          watch.emplace();
+        }
         if (nodes == 0) return engine.subscription().has_value() && !engine.loading();
         return engine.coreRunning() && !engine.groupMembers().empty() && !engine.latencyLoading();
       },
       180s);
-  const double longest = watch->longestMs();
+  const double afterCore = untilCore ? watch->longestMs() : 0;
+  const double longest = std::max(untilCore.value_or(watch->longestMs()), afterCore);
   watch.reset();
   if (!loaded) {
     std::fprintf(stderr, "not settled: subscription=%s core=%s members=%zu latencies loading=%s error=%s\n",
@@ -178,8 +188,10 @@ int dashboard(int nodes) {
   runLoopFor(30s);
   const double cpu = cpuSeconds() - cpuBefore;
   const double resident = residentMegabytes();
-  std::printf("nodes=%d loaded=%s longest_loop_ms=%.1f idle_frames_10s=%d cpu_30s_s=%.2f rss_mb=%.1f\n", nodes,
-              loaded ? "yes" : "no", longest, frames, cpu, resident);
+  std::printf(
+      "nodes=%d loaded=%s longest_loop_ms=%.1f until_core_ms=%.1f after_core_ms=%.1f idle_frames_10s=%d "
+      "cpu_30s_s=%.2f rss_mb=%.1f\n",
+      nodes, loaded ? "yes" : "no", longest, untilCore.value_or(longest), afterCore, frames, cpu, resident);
   testing_support::runToEnd(services->core().stop(), 30s);
   app::appLogger.setConsole(std::cout);
   return loaded ? 0 : 1;
