@@ -6,7 +6,8 @@
 //                                 and prints, once it has settled: the longest
 //                                 main-loop iteration while it loaded (also
 //                                 split at the moment the core runs), the
-//                                 frames drawn over 10 s, the CPU used over
+//                                 frames drawn and the app's timers fired
+//                                 over 10 s, the CPU used over
 //                                 30 s and the resident memory.
 //   dashboard_bench lookups N     sends N latency tests at once to a stand-in
 //                                 core with N nodes (each answered in 50 ms)
@@ -31,6 +32,7 @@
 #include "app/components/theme/theme.h"
 #include "app/platform/preferences.h"
 #include "app/platform/secret_store.h"
+#include "app/runtime/clock.h"
 #include "app/runtime/when_all.h"
 #include "app/screens/dash/dashboard_screen.h"
 #include "app/services/app_services.h"
@@ -107,6 +109,25 @@ void runLoopFor(std::chrono::milliseconds span) {
   g_main_loop_unref(loop);
 }
 
+// The app's clock, counting the timers of ours that fire: idle, only the
+// notices' turn should.
+class CountingClock final : public app::Clock {
+ public:
+  TimePoint now() const override { return real_.now(); }
+  TimerId schedule(Duration delay, std::function<void()> fire) override {
+    return real_.schedule(delay, [this, fire = std::move(fire)] {
+      ++fired_;
+      fire();
+    });
+  }
+  void cancel(TimerId id) override { real_.cancel(id); }
+  int fired() const { return fired_; }
+
+ private:
+  app::MainLoopClock real_;
+  int fired_ = 0;
+};
+
 int countFrames(Gtk::Window& window, std::chrono::milliseconds span) {
   int frames = 0;
   GdkFrameClock* clock = gdk_window_get_frame_clock(window.get_window()->gobj());
@@ -124,6 +145,8 @@ int dashboard(int nodes) {
   }
   std::ostringstream quiet;
   app::appLogger.setConsole(quiet);
+  static CountingClock clock;
+  app::Clock::install(&clock);
   test_services::installStandinCore();
   for (const char* key : {"selected_node", "clash_mode", "cached_node_tags"}) {
     app::Preferences::instance().remove(key);
@@ -183,15 +206,17 @@ int dashboard(int nodes) {
   }
   // The animations of the first screen and the map's pulses play out.
   runLoopFor(20s);
+  const int timersBefore = clock.fired();
   const int frames = countFrames(window, 10s);
+  const int timers = clock.fired() - timersBefore;
   const double cpuBefore = cpuSeconds();
   runLoopFor(30s);
   const double cpu = cpuSeconds() - cpuBefore;
   const double resident = residentMegabytes();
   std::printf(
       "nodes=%d loaded=%s longest_loop_ms=%.1f until_core_ms=%.1f after_core_ms=%.1f idle_frames_10s=%d "
-      "cpu_30s_s=%.2f rss_mb=%.1f\n",
-      nodes, loaded ? "yes" : "no", longest, untilCore.value_or(longest), afterCore, frames, cpu, resident);
+      "idle_timers_10s=%d cpu_30s_s=%.2f rss_mb=%.1f\n",
+      nodes, loaded ? "yes" : "no", longest, untilCore.value_or(longest), afterCore, frames, timers, cpu, resident);
   testing_support::runToEnd(services->core().stop(), 30s);
   app::appLogger.setConsole(std::cout);
   return loaded ? 0 : 1;
