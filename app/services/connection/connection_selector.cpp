@@ -11,6 +11,7 @@
 #include "app/models/json_read.h"
 #include "app/platform/preferences.h"
 #include "app/runtime/main_loop.h"
+#include "app/runtime/memory_release.h"
 #include "app/runtime/sleep.h"
 #include "app/runtime/when_all.h"
 #include "app/services/connection/connection_controller.h"
@@ -234,6 +235,8 @@ Task<void> ConnectionController::_fetchCachedLatencies(Tags tags, int epoch) {
     recordLatencies(unmeasured);
     latenciesChanged_.emit(Tags{});
     detach(_fetchGroupNows(epoch));
+    // The start-up burst (subscription, configuration, look-ups) is over.
+    releaseFreedMemory();
     co_return;
   }
   if (!alive || !aliveFor(epoch)) co_return;
@@ -259,6 +262,7 @@ Task<void> ConnectionController::measureAll(Tags tags, int epoch) {
   if (!alive) co_return;
   setLatencyLoading(false);
   detach(_fetchGroupNows(epoch));
+  releaseFreedMemory();
 }
 
 Task<void> ConnectionController::measureOne(std::string tag, int epoch) {
