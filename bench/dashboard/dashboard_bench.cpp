@@ -4,8 +4,10 @@
 //   dashboard_bench dashboard N   signs the demo account in with N nodes,
 //                                 shows the dashboard over the stand-in core
 //                                 and prints, once it has settled: the longest
-//                                 main-loop iteration while it loaded, the
-//                                 frames drawn over 10 s, the CPU used over
+//                                 main-loop iteration while it loaded (also
+//                                 split at the moment the core runs), the
+//                                 frames drawn and the app's timers fired
+//                                 over 10 s, the CPU used over
 //                                 30 s and the resident memory.
 //   dashboard_bench lookups N     sends N latency tests at once to a stand-in
 //                                 core with N nodes (each answered in 50 ms)
@@ -30,6 +32,7 @@
 #include "app/components/theme/theme.h"
 #include "app/platform/preferences.h"
 #include "app/platform/secret_store.h"
+#include "app/runtime/clock.h"
 #include "app/runtime/when_all.h"
 #include "app/screens/dash/dashboard_screen.h"
 #include "app/services/app_services.h"
@@ -106,6 +109,25 @@ void runLoopFor(std::chrono::milliseconds span) {
   g_main_loop_unref(loop);
 }
 
+// The app's clock, counting the timers of ours that fire: idle, only the
+// notices' turn should.
+class CountingClock final : public app::Clock {
+ public:
+  TimePoint now() const override { return real_.now(); }
+  TimerId schedule(Duration delay, std::function<void()> fire) override {
+    return real_.schedule(delay, [this, fire = std::move(fire)] {
+      ++fired_;
+      fire();
+    });
+  }
+  void cancel(TimerId id) override { real_.cancel(id); }
+  int fired() const { return fired_; }
+
+ private:
+  app::MainLoopClock real_;
+  int fired_ = 0;
+};
+
 int countFrames(Gtk::Window& window, std::chrono::milliseconds span) {
   int frames = 0;
   GdkFrameClock* clock = gdk_window_get_frame_clock(window.get_window()->gobj());
@@ -123,6 +145,8 @@ int dashboard(int nodes) {
   }
   std::ostringstream quiet;
   app::appLogger.setConsole(quiet);
+  static CountingClock clock;
+  app::Clock::install(&clock);
   test_services::installStandinCore();
   for (const char* key : {"selected_node", "clash_mode", "cached_node_tags"}) {
     app::Preferences::instance().remove(key);
@@ -157,13 +181,22 @@ int dashboard(int nodes) {
   test_services::signInDemoAccount(panel, services->panel());
   shell.navigator().replaceAll(std::make_unique<app::DashboardScreen>(*services));
   app::ConnectionController& engine = services->connection();
+  // The loop's longest turn until the core runs (the subscription parsed,
+  // the configuration built) and from then on (the selector, latencies,
+  // views), apart: different parts of the app answer for each.
+  std::optional<double> untilCore;
   const bool loaded = testing_support::pumpUntil(
       [&] {
+        if (!untilCore && engine.coreRunning()) {
+          untilCore = watch->longestMs();
+          watch.emplace();
+        }
         if (nodes == 0) return engine.subscription().has_value() && !engine.loading();
         return engine.coreRunning() && !engine.groupMembers().empty() && !engine.latencyLoading();
       },
       180s);
-  const double longest = watch->longestMs();
+  const double afterCore = untilCore ? watch->longestMs() : 0;
+  const double longest = std::max(untilCore.value_or(watch->longestMs()), afterCore);
   watch.reset();
   if (!loaded) {
     std::fprintf(stderr, "not settled: subscription=%s core=%s members=%zu latencies loading=%s error=%s\n",
@@ -173,13 +206,17 @@ int dashboard(int nodes) {
   }
   // The animations of the first screen and the map's pulses play out.
   runLoopFor(20s);
+  const int timersBefore = clock.fired();
   const int frames = countFrames(window, 10s);
+  const int timers = clock.fired() - timersBefore;
   const double cpuBefore = cpuSeconds();
   runLoopFor(30s);
   const double cpu = cpuSeconds() - cpuBefore;
   const double resident = residentMegabytes();
-  std::printf("nodes=%d loaded=%s longest_loop_ms=%.1f idle_frames_10s=%d cpu_30s_s=%.2f rss_mb=%.1f\n", nodes,
-              loaded ? "yes" : "no", longest, frames, cpu, resident);
+  std::printf(
+      "nodes=%d loaded=%s longest_loop_ms=%.1f until_core_ms=%.1f after_core_ms=%.1f idle_frames_10s=%d "
+      "idle_timers_10s=%d cpu_30s_s=%.2f rss_mb=%.1f\n",
+      nodes, loaded ? "yes" : "no", longest, untilCore.value_or(longest), afterCore, frames, timers, cpu, resident);
   testing_support::runToEnd(services->core().stop(), 30s);
   app::appLogger.setConsole(std::cout);
   return loaded ? 0 : 1;

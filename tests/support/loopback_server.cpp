@@ -106,6 +106,9 @@ void LoopbackServer::onRequest(SoupServer*, SoupServerMessage* msg, const char* 
   GUri* uri = soup_server_message_get_uri(msg);
   request.authority = std::string(g_uri_get_host(uri) ? g_uri_get_host(uri) : "") + ":" +
                       std::to_string(g_uri_get_port(uri));
+  if (auto* peer = G_INET_SOCKET_ADDRESS(soup_server_message_get_remote_address(msg))) {
+    request.remotePort = g_inet_socket_address_get_port(peer);
+  }
 
   auto* server = static_cast<LoopbackServer*>(self);
   server->received_.push_back(request);

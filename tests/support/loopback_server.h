@@ -41,6 +41,8 @@ struct ServedRequest {
   std::map<std::string, std::string> headers;  // names in lower case
   std::string body;
   std::string authority;  // host:port of the request URI
+  // The client's port: requests on one kept-alive connection share it.
+  int remotePort = 0;
 
   std::string header(const std::string& lowerCaseName) const;
 };

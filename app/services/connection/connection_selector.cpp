@@ -4,10 +4,14 @@
 // switch or a stopped core make older work stop.
 #include <algorithm>
 #include <exception>
+#include <functional>
+#include <memory>
 #include <set>
 
 #include "app/models/json_read.h"
 #include "app/platform/preferences.h"
+#include "app/runtime/main_loop.h"
+#include "app/runtime/memory_release.h"
 #include "app/runtime/sleep.h"
 #include "app/runtime/when_all.h"
 #include "app/services/connection/connection_controller.h"
@@ -42,6 +46,48 @@ std::string loggedMembers(const nlohmann::json* all) {
   std::string text = head.dump();
   text.insert(text.size() - 1, ",… (+" + std::to_string(all->size() - kLoggedMembers) + " more)");
   return text;
+}
+
+// Asks about every tag in turn, as many at once as the Clash API's line
+// lets through: a gathering for thousands of nodes keeps that many
+// coroutines, not one per node, and stops asking once its work is stale.
+struct TagWalk {
+  ConnectionController::Tags tags;
+  std::function<Task<bool>(std::string)> ask;
+  std::function<bool()> current;
+  std::vector<bool> answered;
+  std::size_t next = 0;
+};
+
+Task<void> walkTags(std::shared_ptr<TagWalk> walk) {
+  while (walk->next < walk->tags.size() && walk->current()) {
+    const std::size_t at = walk->next++;
+    Task<bool> asking = walk->ask(walk->tags[at]);
+    const bool answered = co_await asking;
+    walk->answered[at] = answered;
+  }
+}
+
+// answered[i]: what `ask` said for tags[i]; false for tags not asked about.
+Task<std::vector<bool>> askEveryTag(ConnectionController::Tags tags, std::function<Task<bool>(std::string)> ask,
+                                    std::function<bool()> current) {
+  auto walk = std::make_shared<TagWalk>();
+  walk->answered.assign(tags.size(), false);
+  walk->tags = std::move(tags);
+  walk->ask = std::move(ask);
+  walk->current = std::move(current);
+  std::vector<Task<void>> walkers;
+  const std::size_t width = std::min(SingboxClashApi::kLatencyQueueWidth, walk->tags.size());
+  walkers.reserve(width);
+  for (std::size_t i = 0; i < width; ++i) walkers.push_back(walkTags(walk));
+  Task<void> all = whenAll(std::move(walkers));
+  co_await all;
+  co_return std::move(walk->answered);
+}
+
+Task<bool> afterwards(Task<void> step) {
+  co_await step;
+  co_return true;
 }
 
 }  // namespace
@@ -99,6 +145,10 @@ Task<void> ConnectionController::_fetchSelectorInfo() {
         if (!alive || !aliveFor(epoch)) co_return;
       }
 
+      // The answer of a large subscription took its turn of the loop to
+      // read; the views and the gathering start in the next one.
+      co_await nextIteration();
+      if (!alive || !aliveFor(epoch)) co_return;
       selectedNode_ = now;
       groupMembers_ = std::move(members);
       selectionChanged_.emit();
@@ -167,10 +217,9 @@ Task<void> ConnectionController::_fetchCachedLatencies(Tags tags, int epoch) {
       co_await sleep(3s);
       if (!alive || !aliveFor(epoch)) co_return;
     }
-    std::vector<Task<bool>> asks;
-    asks.reserve(tags.size());
-    for (const auto& tag : tags) asks.push_back(fetchCachedOne(tag, epoch));
-    Task<std::vector<bool>> all = whenAll(std::move(asks));
+    Task<std::vector<bool>> all = askEveryTag(
+        tags, [this, epoch](std::string tag) { return fetchCachedOne(std::move(tag), epoch); },
+        [this, alive, epoch] { return alive && aliveFor(epoch); });
     const std::vector<bool> found = co_await all;
     if (!alive || !aliveFor(epoch)) co_return;
     if (std::none_of(found.begin(), found.end(), [](bool f) { return f; })) continue;
@@ -186,6 +235,8 @@ Task<void> ConnectionController::_fetchCachedLatencies(Tags tags, int epoch) {
     recordLatencies(unmeasured);
     latenciesChanged_.emit(Tags{});
     detach(_fetchGroupNows(epoch));
+    // The start-up burst (subscription, configuration, look-ups) is over.
+    releaseFreedMemory();
     co_return;
   }
   if (!alive || !aliveFor(epoch)) co_return;
@@ -204,14 +255,14 @@ Task<bool> ConnectionController::fetchCachedOne(std::string tag, int epoch) {
 
 Task<void> ConnectionController::measureAll(Tags tags, int epoch) {
   const auto alive = lifetime_.guard();
-  std::vector<Task<void>> tests;
-  tests.reserve(tags.size());
-  for (const auto& tag : tags) tests.push_back(measureOne(tag, epoch));
-  Task<void> all = whenAll(std::move(tests));
+  Task<std::vector<bool>> all = askEveryTag(
+      std::move(tags), [this, epoch](std::string tag) { return afterwards(measureOne(std::move(tag), epoch)); },
+      [this, alive, epoch] { return alive && aliveFor(epoch); });
   co_await all;
   if (!alive) co_return;
   setLatencyLoading(false);
   detach(_fetchGroupNows(epoch));
+  releaseFreedMemory();
 }
 
 Task<void> ConnectionController::measureOne(std::string tag, int epoch) {

@@ -124,6 +124,12 @@ HttpFields SingboxClashApi::authorization() const {
 }
 
 HttpClient SingboxClashApi::directHttpClient() const {
+  // One session per run of the core: its connections stay open between
+  // requests, so a burst of thousands of look-ups reuses the line's few
+  // instead of opening one socket each and leaving them all in TIME_WAIT,
+  // which runs the system out of local ports. Every start has a new secret.
+  const std::string secret = core_.clashApiSecret();
+  if (client_ && clientSecret_ == secret) return *client_;
   HttpClientOptions options;
   options.connectTimeout = kConnectWait;
   // The receive limit starts once the request is out: the answer must begin
@@ -133,7 +139,9 @@ HttpClient SingboxClashApi::directHttpClient() const {
   options.maxBodyBytes = kMaxAnswerBytes;
   options.responseType = ResponseType::text;
   options.headers = authorization();
-  return HttpClient(std::move(options));
+  client_.emplace(std::move(options));
+  clientSecret_ = secret;
+  return *client_;
 }
 
 Task<std::string> SingboxClashApi::_httpGet(std::string uri) {

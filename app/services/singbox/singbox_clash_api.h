@@ -83,7 +83,7 @@ class SingboxClashApi {
   // Closes the open traffic socket, if any.
   void closeTraffic();
 
-  // A client for one request to the core: direct (the desktop's proxy may
+  // The client for requests to the core: direct (the desktop's proxy may
   // point at the core itself), 3 s to connect, 3 s for the answer to begin.
   HttpClient directHttpClient() const;
   Task<std::string> _httpGet(std::string uri);
@@ -99,6 +99,9 @@ class SingboxClashApi {
   // The stream whose socket is the open traffic socket; one at a time.
   std::weak_ptr<TrafficSubscription::State> openTrafficStream_;
   RequestQueue latencyQueue_{kLatencyQueueWidth};
+  // The session of directHttpClient(), for the core run with this secret.
+  mutable std::optional<HttpClient> client_;
+  mutable std::string clientSecret_;
 };
 
 }  // namespace app

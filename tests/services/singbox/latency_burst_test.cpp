@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <deque>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,26 @@ TEST_F(LatencyBurstTest, ATestTheUserAsksForGoesAheadOfAGatheringInLine) {
   EXPECT_FALSE(std::all_of(gathering.begin(), gathering.end(), [](const auto& t) { return t.done(); }))
       << "the user's test waited for the whole gathering";
   testing_support::runToEnd(whenAll(std::move(gathering)), 120s);
+}
+
+// A stand-in Clash API that answers every node's history at once and notes
+// which client port each request came from.
+TEST_F(LatencyBurstTest, ABurstKeepsToTheLinesFewConnections) {
+  LoopbackServer clashApi;
+  clashApi.fallback([](const ServedRequest&) {
+    return ServedReply{.status = 200, .body = R"({"history":[{"time":"t","delay":42}]})"};
+  });
+  test_services::ClashApiTarget target(service_.state(), "127.0.0.1:" + std::to_string(clashApi.port()), "secret");
+  std::vector<Task<std::optional<std::int64_t>>> asks;
+  for (const auto& tag : tags_) asks.push_back(api().fetchNodeCachedLatency(tag));
+
+  const auto results = testing_support::runToEnd(whenAll(std::move(asks)), 120s);
+
+  EXPECT_TRUE(std::all_of(results.begin(), results.end(), [](const auto& r) { return r == 42; }));
+  std::set<int> ports;
+  for (const auto& request : clashApi.received()) ports.insert(request.remotePort);
+  EXPECT_LE(ports.size(), SingboxClashApi::kLatencyQueueWidth)
+      << "one socket per request leaves thousands in TIME_WAIT and runs out of local ports";
 }
 
 }  // namespace

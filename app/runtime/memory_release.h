@@ -1,0 +1,11 @@
+#pragma once
+// Gives the heap's free pages back to the system. A burst of work (a large
+// subscription parsed, its configuration built, thousands of latency
+// look-ups) frees nearly everything it allocated, yet the allocator keeps
+// those pages for later: without this the app stays tens of megabytes
+// larger for as long as it runs. Call it once such a burst has ended.
+namespace app {
+
+void releaseFreedMemory();
+
+}  // namespace app
