@@ -21,22 +21,6 @@ out=$(cd "$out" && pwd)
 # shellcheck source-path=SCRIPTDIR source=lib/bundle_session.sh
 . "$here/lib/bundle_session.sh"
 
-# set_theme MODE: the theme preference, kept beside whatever else the app
-# stored in its preferences.
-set_theme() {
-  /usr/bin/python3 - "$support_dir/preferences.json" "$1" <<'PY'
-import json, os, sys
-path, mode = sys.argv[1], sys.argv[2]
-prefs = {}
-if os.path.exists(path):
-    with open(path, encoding="utf-8") as f:
-        prefs = json.load(f)
-prefs["theme_mode"] = mode
-with open(path, "w", encoding="utf-8") as f:
-    json.dump(prefs, f, ensure_ascii=False)
-PY
-}
-
 # shoot_theme MODE [--sign-in]
 shoot_theme() {
   set_theme "$1"

@@ -17,13 +17,13 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import pyatspi  # noqa: E402
-from dogtail import rawinput  # noqa: E402
 
 from e2e_support.accessible_app import AccessibleApp  # noqa: E402
 from e2e_support.clash_api import ClashApiWatch  # noqa: E402
 from e2e_support.core_process import core_pids  # noqa: E402
 from e2e_support.home_tab import NodeCard  # noqa: E402
-from e2e_support.sign_in_screen import DEMO_EMAIL, DEMO_PASSWORD, wait_for_sign_in  # noqa: E402
+from e2e_support.keyboard import combo, describe, named, press, tab_to, wait_focus  # noqa: E402
+from e2e_support.sign_in_screen import sign_in_by_keyboard, wait_for_sign_in  # noqa: E402
 from e2e_support.system_proxy import proxy_state  # noqa: E402
 from e2e_support.translations import Translations  # noqa: E402
 from e2e_support.waiting import Timeout, wait_until  # noqa: E402
@@ -31,60 +31,10 @@ from e2e_support.x_window import XWindow  # noqa: E402
 
 START_SECONDS = 60
 STEP_SECONDS = 45
-# Tab presses allowed to reach a control: more than any screen has.
-MAX_TABS = 40
-
-
-def describe(node):
-    return f"{node.roleName} {node.name!r}" if node is not None else "nothing"
-
-
-def focused(app):
-    """The showing control that has the keyboard focus, or None."""
-    found = app.root.findChildren(lambda n: n.getState().contains(pyatspi.STATE_FOCUSED),
-                                  showingOnly=True)
-    return found[0] if len(found) == 1 else None
-
-
-def wait_focus(app, test, what, seconds=10):
-    """Waits until the focused control passes `test`; returns it."""
-    return wait_until(lambda: (lambda n: n if n is not None and test(n) else None)(focused(app)),
-                      seconds, what, interval=0.15)
-
-
-def press(key):
-    rawinput.pressKey(key)
-
-
-def tab_to(app, test, what):
-    """Presses Tab until the focused control passes `test`."""
-    for _ in range(MAX_TABS):
-        node = focused(app)
-        if node is not None and test(node):
-            return node
-        press("Tab")
-    raise AssertionError(f"{MAX_TABS} Tab presses never reached {what} (last: {describe(focused(app))})")
-
-
-def named(role, name):
-    return lambda n: n.roleName == role and n.name == name
 
 
 def checked(node):
     return node.getState().contains(pyatspi.STATE_CHECKED)
-
-
-def sign_in(app, tr):
-    email, password, _ = wait_for_sign_in(app, tr, START_SECONDS)
-    wait_until(lambda: email.focused, STEP_SECONDS, "the focus on the e-mail field when the screen shows")
-    rawinput.typeText(DEMO_EMAIL)
-    wait_until(lambda: email.text == DEMO_EMAIL, 5, "the e-mail typed")
-    press("Tab")
-    wait_until(lambda: password.focused, 5, "Tab to the password field")
-    rawinput.typeText(DEMO_PASSWORD)
-    wait_until(lambda: len(password.text) == len(DEMO_PASSWORD), 5, "the password typed")
-    press("Return")
-    print("sign-in: typed from the e-mail field on, Tab to the password, Enter")
 
 
 def switch_system_proxy_on(app, tr):
@@ -144,15 +94,15 @@ def tab_selected(app, name):
 
 
 def switch_tabs(app, tr):
-    rawinput.keyCombo("<Control>2")
+    combo("<Control>2")
     wait_until(lambda: tab_selected(app, tr("tab.purchase")), STEP_SECONDS, "Ctrl+2 to the plans tab")
-    rawinput.keyCombo("<Control>1")
+    combo("<Control>1")
     wait_until(lambda: tab_selected(app, tr("tab.home")), STEP_SECONDS, "Ctrl+1 back to the home tab")
     print("tabs: Ctrl+2 selects the plans tab, Ctrl+1 the home tab again")
 
 
 def sign_out(app, tr):
-    rawinput.keyCombo("<Control>3")
+    combo("<Control>3")
     wait_until(lambda: tab_selected(app, tr("tab.settings")), STEP_SECONDS, "Ctrl+3 to the settings tab")
     tab_to(app, named("push button", tr("auth.logout")), "the sign-out row")
     press("Return")
@@ -168,7 +118,8 @@ def main(args):
     window = wait_until(lambda: XWindow.of_process(args.app_pid), START_SECONDS, "the app's window")
     window.take_keyboard_focus()
 
-    sign_in(app, tr)
+    sign_in_by_keyboard(app, tr, START_SECONDS)
+    print("sign-in: typed from the e-mail field on, Tab to the password, Enter")
     wait_until(lambda: core_pids(args.support_dir), START_SECONDS, "the core process")
     card = NodeCard(app, tr)
     wait_until(card.shown_latency, START_SECONDS, "a latency on the node card")

@@ -44,6 +44,22 @@ port_accepts() {
   (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
 }
 
+# set_theme MODE: the theme preference, kept beside whatever else the app
+# stored in its preferences.
+set_theme() {
+  /usr/bin/python3 - "$support_dir/preferences.json" "$1" <<'PY'
+import json, os, sys
+path, mode = sys.argv[1], sys.argv[2]
+prefs = {}
+if os.path.exists(path):
+    with open(path, encoding="utf-8") as f:
+        prefs = json.load(f)
+prefs["theme_mode"] = mode
+with open(path, "w", encoding="utf-8") as f:
+    json.dump(prefs, f, ensure_ascii=False)
+PY
+}
+
 # start_panel PROGRAM [OPTION…]
 start_panel() {
   if port_accepts "$panel_port"; then
