@@ -12,6 +12,9 @@
 #include "app/platform/localization.h"
 #include "app/screens/auth/login_screen.h"
 #include "app/screens/dash/dashboard_screen.h"
+#include "app/screens/dash/settings/password_sheet.h"
+#include "app/screens/dash/settings/proxy/chain_proxy_editor.h"
+#include "app/screens/dash/settings/wallet/redeem_sheet.h"
 #include "tests/screens/screen_harness.h"
 #include "tests/support/loop.h"
 #include "tests/support/widget_tree.h"
@@ -185,6 +188,62 @@ INSTANTIATE_TEST_SUITE_P(
         OrderCase{"SettingsTab",
                   [](KeyboardOrderTest& t) { t.openDashboard(app::DashboardScreen::kSettings); },
                   nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct FormSheetCase {
+  const char* name;
+  std::function<app::Task<void>(Gtk::Widget& context, app::AppServices& services)> open;
+  const char* firstFieldKey;  // the accessible name's translation key of its first field
+};
+void PrintTo(const FormSheetCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+app::Task<void> openChainProxyEditor(Gtk::Widget& context) {
+  auto editing = app::ChainProxyEditor::show(context, std::nullopt, {}, {});
+  co_await editing;
+}
+
+class FormSheetFocusTest : public ScreenHarness, public ::testing::WithParamInterface<FormSheetCase> {};
+
+TEST_P(FormSheetFocusTest, OpensOnItsFirstFieldAndEscapeGivesTheFocusBack) {
+  signInDemoAccount();
+  auto page = std::make_unique<app::Screen>();
+  auto* opener = Gtk::make_managed<Gtk::Button>("Open");
+  page->pack_start(*opener, Gtk::PACK_SHRINK);
+  page->show_all();
+  showPage(std::move(page));
+  opener->grab_focus();
+
+  app::Task<void> shown = GetParam().open(*opener, services());
+  advance(300ms);
+  Gtk::Widget* focus = window().get_focus();
+  ASSERT_NE(focus, nullptr);
+  EXPECT_TRUE(dynamic_cast<Gtk::Entry*>(focus) != nullptr) << G_OBJECT_TYPE_NAME(focus->gobj());
+  EXPECT_EQ(focus->get_accessible()->get_name(), tr(GetParam().firstFieldKey));
+
+  press(GDK_KEY_Escape);
+  advance(300ms);
+  EXPECT_TRUE(shown.done());
+  EXPECT_EQ(window().get_focus(), opener);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sheets, FormSheetFocusTest,
+    ::testing::Values(
+        FormSheetCase{"ChangePassword",
+                      [](Gtk::Widget& c, app::AppServices& s) {
+                        return app::_showChangePasswordSheet(c, s.panel().client());
+                      },
+                      "settings.old_password"},
+        FormSheetCase{"RedeemGiftCard",
+                      [](Gtk::Widget& c, app::AppServices& s) {
+                        return app::showRedeemSheet(c, s.panel().client(), [] {});
+                      },
+                      "redeem.code_hint"},
+        FormSheetCase{"ChainProxyEditor",
+                      [](Gtk::Widget& c, app::AppServices&) { return openChainProxyEditor(c); },
+                      "chain.name"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
