@@ -3,7 +3,6 @@
 keyboard alone: on the system-proxy tile, on a tab of the tab bar, on a row
 of the node sheet and on the sheet's speed-test button.
 Run by focus_ring_screenshots.sh."""
-import argparse
 import os
 import sys
 import time
@@ -11,6 +10,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from e2e_support.accessible_app import AccessibleApp  # noqa: E402
+from e2e_support.driver_arguments import driver_arguments  # noqa: E402
 from e2e_support.home_tab import NodeCard  # noqa: E402
 from e2e_support.keyboard import named, press, tab_to, wait_focus  # noqa: E402
 from e2e_support.sign_in_screen import sign_in_by_keyboard  # noqa: E402
@@ -59,16 +59,5 @@ def main(args):
     press("Escape")
 
 
-def parse_arguments():
-    parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--app-pid", type=int, required=True)
-    parser.add_argument("--bundle", required=True)
-    parser.add_argument("--support-dir", required=True)
-    parser.add_argument("--out", required=True)
-    parser.add_argument("--theme", required=True)
-    parser.add_argument("--sign-in", action="store_true")
-    return parser.parse_args()
-
-
 if __name__ == "__main__":
-    main(parse_arguments())
+    main(driver_arguments(__doc__, screenshots=True))

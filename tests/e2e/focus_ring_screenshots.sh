@@ -19,22 +19,5 @@ out=$(cd "$out" && pwd)
 # shellcheck source-path=SCRIPTDIR source=lib/bundle_session.sh
 . "$here/lib/bundle_session.sh"
 
-# shoot_theme MODE [--sign-in]
-shoot_theme() {
-  set_theme "$1"
-  start_app "$bundle"
-  if ! GTK_MODULES=gail:atk-bridge /usr/bin/python3 "$here/focus_ring_screenshots.py" \
-       --app-pid "$app_pid" --bundle "$bundle" --support-dir "$support_dir" \
-       --out "$out" --theme "$@"; then
-    show_logs
-    exit 1
-  fi
-  stop_app
-}
-
-new_profile
-trap stop_all EXIT
-start_panel "$panel_program"
-shoot_theme light --sign-in
-shoot_theme dark
+shoot_themes "$here/focus_ring_screenshots.py" "$bundle" "$panel_program" "$out"
 ls -l "$out"/focus-*.png

@@ -10,7 +10,6 @@ plans tab with Ctrl+2 and back with Ctrl+1, and sign out from the settings
 tab (Ctrl+3).
 
 Run by keyboard_e2e.sh, which starts the panel and the app."""
-import argparse
 import os
 import sys
 
@@ -21,6 +20,7 @@ import pyatspi  # noqa: E402
 from e2e_support.accessible_app import AccessibleApp  # noqa: E402
 from e2e_support.clash_api import ClashApiWatch  # noqa: E402
 from e2e_support.core_process import core_pids  # noqa: E402
+from e2e_support.driver_arguments import driver_arguments  # noqa: E402
 from e2e_support.home_tab import NodeCard  # noqa: E402
 from e2e_support.keyboard import combo, describe, named, press, tab_to, wait_focus  # noqa: E402
 from e2e_support.sign_in_screen import sign_in_by_keyboard, wait_for_sign_in  # noqa: E402
@@ -140,14 +140,6 @@ def main(args):
     print("sign-out: the sign-in screen shows, no core, the desktop proxy cleared")
 
 
-def parse_arguments():
-    parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--app-pid", type=int, required=True)
-    parser.add_argument("--bundle", required=True)
-    parser.add_argument("--support-dir", required=True)
-    return parser.parse_args()
-
-
 if __name__ == "__main__":
-    main(parse_arguments())
+    main(driver_arguments(__doc__))
     print("keyboard_e2e.py: every step passed")

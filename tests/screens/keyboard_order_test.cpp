@@ -68,7 +68,8 @@ class KeyboardOrderTest : public ScreenHarness, public ::testing::WithParamInter
     signInDemoAccount();
     showPage(std::make_unique<app::DashboardScreen>(services()));
     auto* dashboard = top<app::DashboardScreen>();
-    ASSERT_TRUE(pumpUntil([&] { return dashboard->homePage().state().engine().subscription().has_value(); }));
+    ASSERT_TRUE(pumpUntil(
+        [&] { return dashboard->homePage().state().engine().subscription().has_value(); }));
     if (tab != app::DashboardScreen::kHome) {
       press(GDK_KEY_1 + static_cast<guint>(tab), GDK_CONTROL_MASK);
       // The keyboard starts on the new tab's first control.
@@ -129,7 +130,8 @@ TEST_P(KeyboardOrderTest, StartsOnTheFirstFieldAndTabFollowsWhatIsSeen) {
     EXPECT_TRUE(stop.seen.overlaps(page)) << describe(*stop.widget) << " is out of view";
     for (Gtk::Widget* bar : bars) {
       if (stop.widget->is_ancestor(*bar)) continue;
-      EXPECT_FALSE(stop.seen.overlaps(placeOf(*bar))) << describe(*stop.widget) << " is under the tab bar";
+      EXPECT_FALSE(stop.seen.overlaps(placeOf(*bar)))
+          << describe(*stop.widget) << " is under the tab bar";
     }
   }
 
@@ -138,14 +140,16 @@ TEST_P(KeyboardOrderTest, StartsOnTheFirstFieldAndTabFollowsWhatIsSeen) {
   // floats at the bottom over the scrolling page: its stop comes after all
   // of the page.
   auto inBar = [&](const Stop& stop) {
-    return std::any_of(bars.begin(), bars.end(), [&](Gtk::Widget* bar) { return stop.widget->is_ancestor(*bar); });
+    return std::any_of(bars.begin(), bars.end(),
+                       [&](Gtk::Widget* bar) { return stop.widget->is_ancestor(*bar); });
   };
   std::vector<Box> places;
   for (const Stop& stop : round) places.push_back(placeOf(*stop.widget));
   std::size_t start = round.size();
   for (std::size_t i = 0; i < round.size(); ++i) {
     if (inBar(round[i])) continue;
-    if (start == round.size() || std::pair(places[i].y, places[i].x) < std::pair(places[start].y, places[start].x)) {
+    if (start == round.size() ||
+        std::pair(places[i].y, places[i].x) < std::pair(places[start].y, places[start].x)) {
       start = i;
     }
   }
@@ -181,10 +185,12 @@ INSTANTIATE_TEST_SUITE_P(
         OrderCase{"PasswordReset",
                   [](KeyboardOrderTest& t) { t.openFromSignIn("auth.forgot_password_question"); },
                   "auth.email_hint"},
-        OrderCase{"HomeTab", [](KeyboardOrderTest& t) { t.openDashboard(app::DashboardScreen::kHome); },
+        OrderCase{"HomeTab",
+                  [](KeyboardOrderTest& t) { t.openDashboard(app::DashboardScreen::kHome); },
                   nullptr},
         OrderCase{"PlansTab",
-                  [](KeyboardOrderTest& t) { t.openDashboard(app::DashboardScreen::kPlans); }, nullptr},
+                  [](KeyboardOrderTest& t) { t.openDashboard(app::DashboardScreen::kPlans); },
+                  nullptr},
         OrderCase{"SettingsTab",
                   [](KeyboardOrderTest& t) { t.openDashboard(app::DashboardScreen::kSettings); },
                   nullptr}),
@@ -204,7 +210,8 @@ app::Task<void> openChainProxyEditor(Gtk::Widget& context) {
   co_await editing;
 }
 
-class FormSheetFocusTest : public ScreenHarness, public ::testing::WithParamInterface<FormSheetCase> {};
+class FormSheetFocusTest : public ScreenHarness,
+                           public ::testing::WithParamInterface<FormSheetCase> {};
 
 TEST_P(FormSheetFocusTest, OpensOnItsFirstFieldAndEscapeGivesTheFocusBack) {
   signInDemoAccount();
@@ -228,23 +235,25 @@ TEST_P(FormSheetFocusTest, OpensOnItsFirstFieldAndEscapeGivesTheFocusBack) {
   EXPECT_EQ(window().get_focus(), opener);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sheets, FormSheetFocusTest,
-    ::testing::Values(
-        FormSheetCase{"ChangePassword",
-                      [](Gtk::Widget& c, app::AppServices& s) {
-                        return app::_showChangePasswordSheet(c, s.panel().client());
-                      },
-                      "settings.old_password"},
-        FormSheetCase{"RedeemGiftCard",
-                      [](Gtk::Widget& c, app::AppServices& s) {
-                        return app::showRedeemSheet(c, s.panel().client(), [] {});
-                      },
-                      "redeem.code_hint"},
-        FormSheetCase{"ChainProxyEditor",
-                      [](Gtk::Widget& c, app::AppServices&) { return openChainProxyEditor(c); },
-                      "chain.name"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sheets, FormSheetFocusTest,
+                         ::testing::Values(FormSheetCase{"ChangePassword",
+                                                         [](Gtk::Widget& c, app::AppServices& s) {
+                                                           return app::_showChangePasswordSheet(
+                                                               c, s.panel().client());
+                                                         },
+                                                         "settings.old_password"},
+                                           FormSheetCase{"RedeemGiftCard",
+                                                         [](Gtk::Widget& c, app::AppServices& s) {
+                                                           return app::showRedeemSheet(
+                                                               c, s.panel().client(), [] {});
+                                                         },
+                                                         "redeem.code_hint"},
+                                           FormSheetCase{"ChainProxyEditor",
+                                                         [](Gtk::Widget& c, app::AppServices&) {
+                                                           return openChainProxyEditor(c);
+                                                         },
+                                                         "chain.name"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace screen_test

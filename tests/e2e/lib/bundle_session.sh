@@ -210,3 +210,26 @@ drive_bundle() {
     return 1
   fi
 }
+
+# shoot_themes DRIVER BUNDLE_DIR PANEL_PROGRAM OUT_DIR: a screenshot driver
+# run twice against one panel, in the light theme signing in first, then in
+# the dark one, signed in by the stored session.
+shoot_themes() {
+  local driver=$1 bundle=$2 panel_program=$3 out=$4 mode sign_in
+  new_profile
+  trap stop_all EXIT
+  start_panel "$panel_program"
+  for mode in light dark; do
+    sign_in=()
+    [ "$mode" = dark ] || sign_in=(--sign-in)
+    set_theme "$mode"
+    start_app "$bundle"
+    if ! GTK_MODULES=gail:atk-bridge /usr/bin/python3 "$driver" \
+         --app-pid "$app_pid" --bundle "$bundle" --support-dir "$support_dir" \
+         --out "$out" --theme "$mode" "${sign_in[@]}"; then
+      show_logs
+      exit 1
+    fi
+    stop_app
+  done
+}

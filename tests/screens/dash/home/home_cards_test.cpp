@@ -11,12 +11,12 @@
 #include "app/components/shell/sheet_layer.h"
 #include "app/platform/localization.h"
 #include "app/screens/dash/home/home_page_state.h"
+#include "app/screens/dash/home/node_selector_card.h"
+#include "app/screens/dash/home/node_selector_sheet.h"
 #include "app/screens/dash/home/notice_carousel.h"
 #include "app/screens/dash/home/notice_detail_sheet.h"
 #include "app/screens/dash/home/subscribe_card.h"
 #include "app/screens/dash/home/tablet_subscribe_cards.h"
-#include "app/screens/dash/home/node_selector_card.h"
-#include "app/screens/dash/home/node_selector_sheet.h"
 #include "tests/screens/screen_harness.h"
 #include "tests/support/connection_controller_peer.h"
 #include "tests/support/loop.h"
@@ -218,7 +218,8 @@ void PrintTo(const NodeKeysCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-class NodeSheetKeysTest : public HomeCardsTest, public ::testing::WithParamInterface<NodeKeysCase> {};
+class NodeSheetKeysTest : public HomeCardsTest,
+                          public ::testing::WithParamInterface<NodeKeysCase> {};
 
 TEST_P(NodeSheetKeysTest, OpensOnTheChosenRowAndTheArrowsAndEnterChooseAnother) {
   auto& card = show<app::NodeSelectorCard>();
@@ -253,7 +254,8 @@ TEST_P(NodeSheetKeysTest, OpensOnTheChosenRowAndTheArrowsAndEnterChooseAnother) 
 INSTANTIATE_TEST_SUITE_P(Keys, NodeSheetKeysTest,
                          ::testing::Values(NodeKeysCase{"DownThenEnter", GDK_KEY_Down, "丙"},
                                            NodeKeysCase{"UpThenEnter", GDK_KEY_Up, "甲"},
-                                           NodeKeysCase{"EscapeKeepsTheChoice", GDK_KEY_Escape, "乙"}),
+                                           NodeKeysCase{"EscapeKeepsTheChoice", GDK_KEY_Escape,
+                                                        "乙"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 json notice(const std::string& title, const std::string& content) {
