@@ -79,14 +79,53 @@ class Walk:
         press(closers[-1])
         wait_until(lambda: len(self.dialogs()) < before, STEP_SECONDS, "the sheet to close")
 
-    def open_page(self, node, screen):
+    def open_page(self, node, screen, inside=None):
+        """Opens a pushed page, checks it, walks on with `inside(audit)`, and
+        goes back with the page's back button."""
         press(node)
         back = wait_until(lambda: self.app.one("push button", name=self.tr("common.back")),
                           STEP_SECONDS, f"the {screen} page's back button")
-        self.check(screen)
+        result = self.check(screen)
+        if inside:
+            inside(result)
         press(back)
-        wait_until(lambda: not self.app.showing("push button", name=self.tr("common.back")),
-                   STEP_SECONDS, f"the {screen} page to close")
+        wait_until(lambda: not _still_showing(back), STEP_SECONDS, f"the {screen} page to close")
+
+
+def _still_showing(node):
+    try:
+        return has_state(node, pyatspi.STATE_SHOWING)
+    except Exception:  # noqa: BLE001 - gone from the tree
+        return False
+
+
+def walk_proxy_pages(walk, tr):
+    """Inside the proxy settings page: the routing-rule and chain-proxy
+    pages and the editor each opens for a new entry."""
+    def inside(prefix):
+        def walk_editor(page):
+            add = next((node for role, name, node in page.controls
+                        if role == "push button" and name == tr(f"{prefix}.add_title")), None)
+            assert add is not None, f"no {prefix}.add_title button"
+            walk.open_sheet(add, f"{prefix} editor")
+            walk.close_sheet()
+        return walk_editor
+
+    def walk_pages(page):
+        for prefix in ("routing", "chain"):
+            entry = page.find("push button", tr(f"{prefix}.title"))
+            assert entry is not None, f"no {prefix}.title entry on the proxy settings page"
+            walk.open_page(entry, f"{prefix} page", inside(prefix))
+    return walk_pages
+
+
+def walk_tickets(walk, tr):
+    def walk_create(page):
+        create = page.find("push button", tr("ticket.create"))
+        assert create is not None, "no ticket.create button"
+        walk.open_sheet(create, "new ticket sheet")
+        walk.close_sheet()
+    return walk_create
 
 
 def walk_sign_in(walk, tr):
@@ -143,6 +182,11 @@ def walk_plans(walk, tr):
     walk.check("plans")
     walk.open_sheet(buy[0], "buy sheet")
     walk.close_sheet()
+    press(kinds[1])
+    wait_until(lambda: has_state(kinds[1], pyatspi.STATE_CHECKED), STEP_SECONDS,
+               "the traffic-pack kind checked")
+    assert not has_state(kinds[0], pyatspi.STATE_CHECKED), "both plan kinds read checked"
+    walk.check("plans, traffic packs")
 
 
 def walk_settings(walk, tr):
@@ -150,6 +194,8 @@ def walk_settings(walk, tr):
     press(tab)
     walk.button("settings.change_password")
     shown = walk.check("settings")
+    inside = {"settings.advanced": walk_proxy_pages(walk, tr),
+              "settings.my_tickets": walk_tickets(walk, tr)}
     for key, is_page in SETTINGS_ENTRIES:
         # Entries below the fold are not "showing": found by the walk.
         entry = shown.find("push button", tr(key))
@@ -157,7 +203,7 @@ def walk_settings(walk, tr):
             print(f"settings: no {key} entry in this build")
             continue
         if is_page:
-            walk.open_page(entry, key)
+            walk.open_page(entry, key, inside.get(key))
         else:
             walk.open_sheet(entry, key)
             walk.close_sheet()
