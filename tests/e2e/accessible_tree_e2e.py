@@ -9,7 +9,6 @@ toggle an action. Screens are opened and closed through the controls'
 accessible actions, as a screen-reader user does.
 
 Run by accessible_tree_e2e.sh, which starts the panel and the app."""
-import argparse
 import os
 import re
 import sys
@@ -20,6 +19,7 @@ import pyatspi  # noqa: E402
 
 from e2e_support.accessible_app import AccessibleApp  # noqa: E402
 from e2e_support.accessible_tree import LanguageCheck, audit, has_state, press  # noqa: E402
+from e2e_support.driver_arguments import bundle_arguments  # noqa: E402
 from e2e_support.home_tab import DEMO_NODES, GROUP_TAGS, NodeCard  # noqa: E402
 from e2e_support.sign_in_screen import sign_in_as_demo, wait_for_sign_in  # noqa: E402
 from e2e_support.translations import Translations  # noqa: E402
@@ -224,10 +224,7 @@ def main(args):
 
 
 def parse_arguments():
-    parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--app-pid", type=int, required=True)
-    parser.add_argument("--bundle", required=True)
-    parser.add_argument("--support-dir", required=True)
+    parser = bundle_arguments(__doc__)
     return parser.parse_args()
 
 

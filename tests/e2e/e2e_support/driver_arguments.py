@@ -1,0 +1,12 @@
+"""The command line drive_bundle (lib/bundle_session.sh) gives every driving
+script: the app's process, the bundle and the profile's support folder."""
+import argparse
+
+
+def bundle_arguments(description):
+    """A parser with those three options; a script adds its own."""
+    parser = argparse.ArgumentParser(description=description)
+    parser.add_argument("--app-pid", type=int, required=True)
+    parser.add_argument("--bundle", required=True)
+    parser.add_argument("--support-dir", required=True)
+    return parser
