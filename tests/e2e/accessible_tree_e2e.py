@@ -5,7 +5,8 @@ toast of an empty sign-in), registration, password reset, the home tab, the
 node sheet, a notice, the plans and the buy sheet, the settings tab and each
 page and sheet it opens. On each screen every showing control that can be
 focused or operated must have a name in that language, and every button and
-toggle an action. Screens are opened and closed through the controls'
+toggle an action. Then it switches the language on the language page and
+checks the settings and home tabs again, in the new language at once. Screens are opened and closed through the controls'
 accessible actions, as a screen-reader user does.
 
 Run by accessible_tree_e2e.sh, which starts the panel and the app."""
@@ -31,6 +32,10 @@ STEP_SECONDS = 45
 DEMO_NOTICE = "春节期间客服安排"
 # Settings entries that open a page (True) or a sheet (False). Sign-out,
 # the update check, the website and the live chat leave the app's screens.
+# What the language page calls the two languages of the runs, and which
+# one each run switches to.
+LANGUAGE_NAMES = {"zh-CN": "简体中文", "en": "English"}
+SWITCH_TO = {"zh-CN": "en", "en": "zh-CN"}
 SETTINGS_ENTRIES = (("redeem.title", False), ("deposit.action", False),
                     ("settings.my_orders", True), ("settings.traffic_log", True),
                     ("settings.my_tickets", True), ("settings.invite", True),
@@ -209,6 +214,25 @@ def walk_settings(walk, tr):
             walk.close_sheet()
 
 
+def walk_language_switch(walk, bundle, locale):
+    """On the language page, the other language; the tabs then speak it."""
+    tr = walk.tr
+    shown = walk.check("settings, before the switch")
+    entry = shown.find("push button", tr("settings.language"))
+    assert entry is not None, "no language entry on the settings tab"
+    press(entry)
+    choice = walk.app.wait_for("radio button", STEP_SECONDS, name=LANGUAGE_NAMES[locale])
+    press(choice)
+    walk.tr = Translations(bundle, locale).tr
+    walk.language = LanguageCheck(bundle, locale)
+    home = walk.button("tab.home", role="page tab")
+    walk.check(f"settings in {locale}")
+    press(home)
+    wait_until(lambda: has_state(home, pyatspi.STATE_SELECTED), STEP_SECONDS, "the home tab selected")
+    walk.button("home.system_proxy", role="toggle button")
+    walk.check(f"home in {locale}")
+
+
 def main(args):
     locale = os.environ["TREE_LOCALE"]
     tr = Translations(args.bundle, locale).tr
@@ -217,6 +241,7 @@ def main(args):
     walk_home(walk, tr)
     walk_plans(walk, tr)
     walk_settings(walk, tr)
+    walk_language_switch(walk, args.bundle, SWITCH_TO[locale])
     print(f"walked {len(walk.screens)} screens in {locale}")
     if walk.problems:
         print("\n".join(walk.problems), file=sys.stderr)
