@@ -10,7 +10,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from e2e_support.accessible_app import AccessibleApp  # noqa: E402
-from e2e_support.driver_arguments import driver_arguments  # noqa: E402
+from e2e_support.driver_arguments import screenshot_arguments  # noqa: E402
 from e2e_support.home_tab import NodeCard  # noqa: E402
 from e2e_support.keyboard import named, press, tab_to, wait_focus  # noqa: E402
 from e2e_support.sign_in_screen import sign_in_by_keyboard  # noqa: E402
@@ -60,4 +60,4 @@ def main(args):
 
 
 if __name__ == "__main__":
-    main(driver_arguments(__doc__, screenshots=True))
+    main(screenshot_arguments(__doc__))

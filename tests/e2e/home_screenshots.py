@@ -12,7 +12,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from e2e_support.accessible_app import AccessibleApp, click  # noqa: E402
 from e2e_support.core_process import core_pids, paused  # noqa: E402
-from e2e_support.driver_arguments import driver_arguments  # noqa: E402
+from e2e_support.driver_arguments import screenshot_arguments  # noqa: E402
 from e2e_support.home_tab import NodeCard  # noqa: E402
 from e2e_support.sign_in_screen import sign_in_as_demo, wait_for_sign_in  # noqa: E402
 from e2e_support.translations import Translations  # noqa: E402
@@ -78,4 +78,4 @@ def main(args):
 
 
 if __name__ == "__main__":
-    main(driver_arguments(__doc__, screenshots=True))
+    main(screenshot_arguments(__doc__))

@@ -20,7 +20,7 @@ import pyatspi  # noqa: E402
 from e2e_support.accessible_app import AccessibleApp  # noqa: E402
 from e2e_support.clash_api import ClashApiWatch  # noqa: E402
 from e2e_support.core_process import core_pids  # noqa: E402
-from e2e_support.driver_arguments import driver_arguments  # noqa: E402
+from e2e_support.driver_arguments import bundle_arguments  # noqa: E402
 from e2e_support.home_tab import NodeCard  # noqa: E402
 from e2e_support.keyboard import combo, describe, named, press, tab_to, wait_focus  # noqa: E402
 from e2e_support.sign_in_screen import sign_in_by_keyboard, wait_for_sign_in  # noqa: E402
@@ -141,5 +141,5 @@ def main(args):
 
 
 if __name__ == "__main__":
-    main(driver_arguments(__doc__))
+    main(bundle_arguments(__doc__).parse_args())
     print("keyboard_e2e.py: every step passed")

@@ -1,16 +1,22 @@
-"""The command line the shell wrappers give the Python drivers."""
+"""The command line drive_bundle (lib/bundle_session.sh) gives every driving
+script: the app's process, the bundle and the profile's support folder."""
 import argparse
 
 
-def driver_arguments(description, screenshots=False):
-    """--app-pid, --bundle and --support-dir; for the screenshot drivers also
-    --out (the folder), --theme (light or dark) and --sign-in (sign in first)."""
+def bundle_arguments(description):
+    """A parser with those three options; a script adds its own."""
     parser = argparse.ArgumentParser(description=description)
     parser.add_argument("--app-pid", type=int, required=True)
     parser.add_argument("--bundle", required=True)
     parser.add_argument("--support-dir", required=True)
-    if screenshots:
-        parser.add_argument("--out", required=True)
-        parser.add_argument("--theme", required=True)
-        parser.add_argument("--sign-in", action="store_true")
+    return parser
+
+
+def screenshot_arguments(description):
+    """The parsed command line of a screenshot script: those three options,
+    the folder the pictures go to, the theme and whether to sign in first."""
+    parser = bundle_arguments(description)
+    parser.add_argument("--out", required=True)
+    parser.add_argument("--theme", required=True)
+    parser.add_argument("--sign-in", action="store_true")
     return parser.parse_args()
