@@ -143,13 +143,14 @@ TEST_P(ModePickerArrowTest, ArrowsMoveTheChoiceAlongTheSegments) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, ModePickerArrowTest,
-    ::testing::Values(ArrowCase{"Right", {GDK_KEY_Right}, {"direct"}, 2},
-                      ArrowCase{"Left", {GDK_KEY_Left}, {"rule"}, 0},
-                      ArrowCase{"RightWrapsAtTheEnd", {GDK_KEY_Right, GDK_KEY_Right}, {"direct", "rule"}, 0},
-                      ArrowCase{"LeftWrapsAtTheStart", {GDK_KEY_Left, GDK_KEY_Left}, {"rule", "direct"}, 2},
-                      ArrowCase{"Home", {GDK_KEY_Home}, {"rule"}, 0},
-                      ArrowCase{"End", {GDK_KEY_End}, {"direct"}, 2},
-                      ArrowCase{"EnterOnTheChosenOne", {GDK_KEY_Return}, {"global"}, 1}),
+    ::testing::Values(
+        ArrowCase{"Right", {GDK_KEY_Right}, {"direct"}, 2},
+        ArrowCase{"Left", {GDK_KEY_Left}, {"rule"}, 0},
+        ArrowCase{"RightWrapsAtTheEnd", {GDK_KEY_Right, GDK_KEY_Right}, {"direct", "rule"}, 0},
+        ArrowCase{"LeftWrapsAtTheStart", {GDK_KEY_Left, GDK_KEY_Left}, {"rule", "direct"}, 2},
+        ArrowCase{"Home", {GDK_KEY_Home}, {"rule"}, 0},
+        ArrowCase{"End", {GDK_KEY_End}, {"direct"}, 2},
+        ArrowCase{"EnterOnTheChosenOne", {GDK_KEY_Return}, {"global"}, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ModePickerKeysTest, WhileTheOwnerAppliesAModeTheArrowsChooseNothing) {

@@ -5,11 +5,11 @@ toast of an empty sign-in), registration, password reset, the home tab, the
 node sheet, a notice, the plans and the buy sheet, the settings tab and each
 page and sheet it opens. On each screen every showing control that can be
 focused or operated must have a name in that language, and every button and
-toggle an action. Screens are opened and closed through the controls'
+toggle an action. Then it switches the language on the language page and
+checks the settings and home tabs again, in the new language at once. Screens are opened and closed through the controls'
 accessible actions, as a screen-reader user does.
 
 Run by accessible_tree_e2e.sh, which starts the panel and the app."""
-import argparse
 import os
 import re
 import sys
@@ -20,6 +20,7 @@ import pyatspi  # noqa: E402
 
 from e2e_support.accessible_app import AccessibleApp  # noqa: E402
 from e2e_support.accessible_tree import LanguageCheck, audit, has_state, press  # noqa: E402
+from e2e_support.driver_arguments import bundle_arguments  # noqa: E402
 from e2e_support.home_tab import DEMO_NODES, GROUP_TAGS, NodeCard  # noqa: E402
 from e2e_support.sign_in_screen import sign_in_as_demo, wait_for_sign_in  # noqa: E402
 from e2e_support.translations import Translations  # noqa: E402
@@ -31,6 +32,10 @@ STEP_SECONDS = 45
 DEMO_NOTICE = "春节期间客服安排"
 # Settings entries that open a page (True) or a sheet (False). Sign-out,
 # the update check, the website and the live chat leave the app's screens.
+# What the language page calls the two languages of the runs, and which
+# one each run switches to.
+LANGUAGE_NAMES = {"zh-CN": "简体中文", "en": "English"}
+SWITCH_TO = {"zh-CN": "en", "en": "zh-CN"}
 SETTINGS_ENTRIES = (("redeem.title", False), ("deposit.action", False),
                     ("settings.my_orders", True), ("settings.traffic_log", True),
                     ("settings.my_tickets", True), ("settings.invite", True),
@@ -79,14 +84,53 @@ class Walk:
         press(closers[-1])
         wait_until(lambda: len(self.dialogs()) < before, STEP_SECONDS, "the sheet to close")
 
-    def open_page(self, node, screen):
+    def open_page(self, node, screen, inside=None):
+        """Opens a pushed page, checks it, walks on with `inside(audit)`, and
+        goes back with the page's back button."""
         press(node)
         back = wait_until(lambda: self.app.one("push button", name=self.tr("common.back")),
                           STEP_SECONDS, f"the {screen} page's back button")
-        self.check(screen)
+        result = self.check(screen)
+        if inside:
+            inside(result)
         press(back)
-        wait_until(lambda: not self.app.showing("push button", name=self.tr("common.back")),
-                   STEP_SECONDS, f"the {screen} page to close")
+        wait_until(lambda: not _still_showing(back), STEP_SECONDS, f"the {screen} page to close")
+
+
+def _still_showing(node):
+    try:
+        return has_state(node, pyatspi.STATE_SHOWING)
+    except Exception:  # noqa: BLE001 - gone from the tree
+        return False
+
+
+def walk_proxy_pages(walk, tr):
+    """Inside the proxy settings page: the routing-rule and chain-proxy
+    pages and the editor each opens for a new entry."""
+    def inside(prefix):
+        def walk_editor(page):
+            add = next((node for role, name, node in page.controls
+                        if role == "push button" and name == tr(f"{prefix}.add_title")), None)
+            assert add is not None, f"no {prefix}.add_title button"
+            walk.open_sheet(add, f"{prefix} editor")
+            walk.close_sheet()
+        return walk_editor
+
+    def walk_pages(page):
+        for prefix in ("routing", "chain"):
+            entry = page.find("push button", tr(f"{prefix}.title"))
+            assert entry is not None, f"no {prefix}.title entry on the proxy settings page"
+            walk.open_page(entry, f"{prefix} page", inside(prefix))
+    return walk_pages
+
+
+def walk_tickets(walk, tr):
+    def walk_create(page):
+        create = page.find("push button", tr("ticket.create"))
+        assert create is not None, "no ticket.create button"
+        walk.open_sheet(create, "new ticket sheet")
+        walk.close_sheet()
+    return walk_create
 
 
 def walk_sign_in(walk, tr):
@@ -143,6 +187,11 @@ def walk_plans(walk, tr):
     walk.check("plans")
     walk.open_sheet(buy[0], "buy sheet")
     walk.close_sheet()
+    press(kinds[1])
+    wait_until(lambda: has_state(kinds[1], pyatspi.STATE_CHECKED), STEP_SECONDS,
+               "the traffic-pack kind checked")
+    assert not has_state(kinds[0], pyatspi.STATE_CHECKED), "both plan kinds read checked"
+    walk.check("plans, traffic packs")
 
 
 def walk_settings(walk, tr):
@@ -150,6 +199,8 @@ def walk_settings(walk, tr):
     press(tab)
     walk.button("settings.change_password")
     shown = walk.check("settings")
+    inside = {"settings.advanced": walk_proxy_pages(walk, tr),
+              "settings.my_tickets": walk_tickets(walk, tr)}
     for key, is_page in SETTINGS_ENTRIES:
         # Entries below the fold are not "showing": found by the walk.
         entry = shown.find("push button", tr(key))
@@ -157,10 +208,29 @@ def walk_settings(walk, tr):
             print(f"settings: no {key} entry in this build")
             continue
         if is_page:
-            walk.open_page(entry, key)
+            walk.open_page(entry, key, inside.get(key))
         else:
             walk.open_sheet(entry, key)
             walk.close_sheet()
+
+
+def walk_language_switch(walk, bundle, locale):
+    """On the language page, the other language; the tabs then speak it."""
+    tr = walk.tr
+    shown = walk.check("settings, before the switch")
+    entry = shown.find("push button", tr("settings.language"))
+    assert entry is not None, "no language entry on the settings tab"
+    press(entry)
+    choice = walk.app.wait_for("radio button", STEP_SECONDS, name=LANGUAGE_NAMES[locale])
+    press(choice)
+    walk.tr = Translations(bundle, locale).tr
+    walk.language = LanguageCheck(bundle, locale)
+    home = walk.button("tab.home", role="page tab")
+    walk.check(f"settings in {locale}")
+    press(home)
+    wait_until(lambda: has_state(home, pyatspi.STATE_SELECTED), STEP_SECONDS, "the home tab selected")
+    walk.button("home.system_proxy", role="toggle button")
+    walk.check(f"home in {locale}")
 
 
 def main(args):
@@ -171,6 +241,7 @@ def main(args):
     walk_home(walk, tr)
     walk_plans(walk, tr)
     walk_settings(walk, tr)
+    walk_language_switch(walk, args.bundle, SWITCH_TO[locale])
     print(f"walked {len(walk.screens)} screens in {locale}")
     if walk.problems:
         print("\n".join(walk.problems), file=sys.stderr)
@@ -178,10 +249,7 @@ def main(args):
 
 
 def parse_arguments():
-    parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--app-pid", type=int, required=True)
-    parser.add_argument("--bundle", required=True)
-    parser.add_argument("--support-dir", required=True)
+    parser = bundle_arguments(__doc__)
     return parser.parse_args()
 
 

@@ -4,7 +4,6 @@ accessibility tree as a user would get there: optionally the sign-in screen
 first, then the home tab with a node, and the node sheet before, during and
 after a speed test, and the demo's HTML notice opened from the carousel.
 Run by home_screenshots.sh."""
-import argparse
 import os
 import sys
 import time
@@ -13,6 +12,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from e2e_support.accessible_app import AccessibleApp, click  # noqa: E402
 from e2e_support.core_process import core_pids, paused  # noqa: E402
+from e2e_support.driver_arguments import screenshot_arguments  # noqa: E402
 from e2e_support.home_tab import NodeCard  # noqa: E402
 from e2e_support.sign_in_screen import sign_in_as_demo, wait_for_sign_in  # noqa: E402
 from e2e_support.translations import Translations  # noqa: E402
@@ -77,16 +77,5 @@ def main(args):
     shoot(f"notice-html-{args.theme}")
 
 
-def parse_arguments():
-    parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--app-pid", type=int, required=True)
-    parser.add_argument("--bundle", required=True)
-    parser.add_argument("--support-dir", required=True)
-    parser.add_argument("--out", required=True)
-    parser.add_argument("--theme", required=True)
-    parser.add_argument("--sign-in", action="store_true")
-    return parser.parse_args()
-
-
 if __name__ == "__main__":
-    main(parse_arguments())
+    main(screenshot_arguments(__doc__))

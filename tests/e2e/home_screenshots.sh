@@ -21,38 +21,5 @@ out=$(cd "$out" && pwd)
 # shellcheck source-path=SCRIPTDIR source=lib/bundle_session.sh
 . "$here/lib/bundle_session.sh"
 
-# set_theme MODE: the theme preference, kept beside whatever else the app
-# stored in its preferences.
-set_theme() {
-  /usr/bin/python3 - "$support_dir/preferences.json" "$1" <<'PY'
-import json, os, sys
-path, mode = sys.argv[1], sys.argv[2]
-prefs = {}
-if os.path.exists(path):
-    with open(path, encoding="utf-8") as f:
-        prefs = json.load(f)
-prefs["theme_mode"] = mode
-with open(path, "w", encoding="utf-8") as f:
-    json.dump(prefs, f, ensure_ascii=False)
-PY
-}
-
-# shoot_theme MODE [--sign-in]
-shoot_theme() {
-  set_theme "$1"
-  start_app "$bundle"
-  if ! GTK_MODULES=gail:atk-bridge /usr/bin/python3 "$here/home_screenshots.py" \
-       --app-pid "$app_pid" --bundle "$bundle" --support-dir "$support_dir" \
-       --out "$out" --theme "$@"; then
-    show_logs
-    exit 1
-  fi
-  stop_app
-}
-
-new_profile
-trap stop_all EXIT
-start_panel "$panel_program"
-shoot_theme light --sign-in
-shoot_theme dark
+shoot_themes "$here/home_screenshots.py" "$bundle" "$panel_program" "$out"
 ls -l "$out"/*.png

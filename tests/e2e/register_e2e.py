@@ -56,7 +56,7 @@ def main(args):
     click(app.wait_for("push button", STEP_SECONDS, name=tr("auth.register_button")))
 
     for key in ("tab.home", "tab.purchase", "tab.settings"):
-        app.wait_for("push button", STEP_SECONDS, name=tr(key))
+        app.wait_for("page tab", STEP_SECONDS, name=tr(key))
     print("dashboard: the new account is signed in")
 
     open_ticket_and_see_the_reply(app, tr)

@@ -6,7 +6,6 @@ no way back, no core process is left, the desktop proxy is cleared and the
 Secret Service holds no sign-in token.
 
 Run by settings_e2e.sh, which starts the panel and the app."""
-import argparse
 import os
 import sys
 
@@ -21,6 +20,7 @@ from dogtail import rawinput  # noqa: E402
 
 from e2e_support.accessible_app import AccessibleApp, click  # noqa: E402
 from e2e_support.core_process import core_pids  # noqa: E402
+from e2e_support.driver_arguments import bundle_arguments  # noqa: E402
 from e2e_support.home_tab import NodeCard  # noqa: E402
 from e2e_support.sign_in_screen import sign_in_as_demo, wait_for_sign_in  # noqa: E402
 from e2e_support.system_proxy import press_system_proxy, proxy_state  # noqa: E402
@@ -117,10 +117,7 @@ def main(args):
 
 
 def parse_arguments():
-    parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--app-pid", type=int, required=True)
-    parser.add_argument("--bundle", required=True)
-    parser.add_argument("--support-dir", required=True)
+    parser = bundle_arguments(__doc__)
     return parser.parse_args()
 
 

@@ -6,7 +6,6 @@ button, which hides the window and leaves the core and the proxy running.
 
 Run by sign_in_e2e.sh, which starts the panel and the app. Prints how long
 after the sign-in press the core ran and the node card showed a node."""
-import argparse
 import os
 import sys
 import threading
@@ -16,6 +15,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from e2e_support.accessible_app import AccessibleApp, click  # noqa: E402
 from e2e_support.core_process import core_pids, mixed_inbound_port  # noqa: E402
+from e2e_support.driver_arguments import bundle_arguments  # noqa: E402
 from e2e_support.home_tab import NodeCard  # noqa: E402
 from e2e_support.sign_in_screen import sign_in_as_demo  # noqa: E402
 from e2e_support.system_proxy import press_system_proxy, proxy_state  # noqa: E402
@@ -116,10 +116,7 @@ def main(args):
 
 
 def parse_arguments():
-    parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--app-pid", type=int, required=True)
-    parser.add_argument("--bundle", required=True)
-    parser.add_argument("--support-dir", required=True)
+    parser = bundle_arguments(__doc__)
     return parser.parse_args()
 
 

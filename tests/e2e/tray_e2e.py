@@ -9,7 +9,6 @@ bundle ends at once with status 0 and brings the same window back; the menu
 hides and shows it again; finally the app is quit through the tray's quit
 item or Ctrl+Q in the window (--quit-with). The runner's shell checks
 that the app then exits 0 with the proxy cleared and no core left."""
-import argparse
 import os
 import subprocess
 import sys
@@ -19,6 +18,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from e2e_support.accessible_app import AccessibleApp  # noqa: E402
 from e2e_support.core_process import core_pids  # noqa: E402
+from e2e_support.driver_arguments import bundle_arguments  # noqa: E402
 from e2e_support.sign_in_screen import sign_in_as_demo  # noqa: E402
 from e2e_support.system_proxy import proxy_state  # noqa: E402
 from e2e_support.translations import Translations  # noqa: E402
@@ -125,10 +125,7 @@ def main(args):
 
 
 def parse_arguments():
-    parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--app-pid", type=int, required=True)
-    parser.add_argument("--bundle", required=True)
-    parser.add_argument("--support-dir", required=True)
+    parser = bundle_arguments(__doc__)
     parser.add_argument("--quit-with", choices=("tray", "keys"), required=True)
     return parser.parse_args()
 

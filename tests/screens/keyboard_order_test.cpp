@@ -12,6 +12,9 @@
 #include "app/platform/localization.h"
 #include "app/screens/auth/login_screen.h"
 #include "app/screens/dash/dashboard_screen.h"
+#include "app/screens/dash/settings/password_sheet.h"
+#include "app/screens/dash/settings/proxy/chain_proxy_editor.h"
+#include "app/screens/dash/settings/wallet/redeem_sheet.h"
 #include "tests/screens/screen_harness.h"
 #include "tests/support/loop.h"
 #include "tests/support/widget_tree.h"
@@ -65,7 +68,8 @@ class KeyboardOrderTest : public ScreenHarness, public ::testing::WithParamInter
     signInDemoAccount();
     showPage(std::make_unique<app::DashboardScreen>(services()));
     auto* dashboard = top<app::DashboardScreen>();
-    ASSERT_TRUE(pumpUntil([&] { return dashboard->homePage().state().engine().subscription().has_value(); }));
+    ASSERT_TRUE(pumpUntil(
+        [&] { return dashboard->homePage().state().engine().subscription().has_value(); }));
     if (tab != app::DashboardScreen::kHome) {
       press(GDK_KEY_1 + static_cast<guint>(tab), GDK_CONTROL_MASK);
       // The keyboard starts on the new tab's first control.
@@ -126,7 +130,8 @@ TEST_P(KeyboardOrderTest, StartsOnTheFirstFieldAndTabFollowsWhatIsSeen) {
     EXPECT_TRUE(stop.seen.overlaps(page)) << describe(*stop.widget) << " is out of view";
     for (Gtk::Widget* bar : bars) {
       if (stop.widget->is_ancestor(*bar)) continue;
-      EXPECT_FALSE(stop.seen.overlaps(placeOf(*bar))) << describe(*stop.widget) << " is under the tab bar";
+      EXPECT_FALSE(stop.seen.overlaps(placeOf(*bar)))
+          << describe(*stop.widget) << " is under the tab bar";
     }
   }
 
@@ -135,14 +140,16 @@ TEST_P(KeyboardOrderTest, StartsOnTheFirstFieldAndTabFollowsWhatIsSeen) {
   // floats at the bottom over the scrolling page: its stop comes after all
   // of the page.
   auto inBar = [&](const Stop& stop) {
-    return std::any_of(bars.begin(), bars.end(), [&](Gtk::Widget* bar) { return stop.widget->is_ancestor(*bar); });
+    return std::any_of(bars.begin(), bars.end(),
+                       [&](Gtk::Widget* bar) { return stop.widget->is_ancestor(*bar); });
   };
   std::vector<Box> places;
   for (const Stop& stop : round) places.push_back(placeOf(*stop.widget));
   std::size_t start = round.size();
   for (std::size_t i = 0; i < round.size(); ++i) {
     if (inBar(round[i])) continue;
-    if (start == round.size() || std::pair(places[i].y, places[i].x) < std::pair(places[start].y, places[start].x)) {
+    if (start == round.size() ||
+        std::pair(places[i].y, places[i].x) < std::pair(places[start].y, places[start].x)) {
       start = i;
     }
   }
@@ -178,14 +185,75 @@ INSTANTIATE_TEST_SUITE_P(
         OrderCase{"PasswordReset",
                   [](KeyboardOrderTest& t) { t.openFromSignIn("auth.forgot_password_question"); },
                   "auth.email_hint"},
-        OrderCase{"HomeTab", [](KeyboardOrderTest& t) { t.openDashboard(app::DashboardScreen::kHome); },
+        OrderCase{"HomeTab",
+                  [](KeyboardOrderTest& t) { t.openDashboard(app::DashboardScreen::kHome); },
                   nullptr},
         OrderCase{"PlansTab",
-                  [](KeyboardOrderTest& t) { t.openDashboard(app::DashboardScreen::kPlans); }, nullptr},
+                  [](KeyboardOrderTest& t) { t.openDashboard(app::DashboardScreen::kPlans); },
+                  nullptr},
         OrderCase{"SettingsTab",
                   [](KeyboardOrderTest& t) { t.openDashboard(app::DashboardScreen::kSettings); },
                   nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct FormSheetCase {
+  const char* name;
+  std::function<app::Task<void>(Gtk::Widget& context, app::AppServices& services)> open;
+  const char* firstFieldKey;  // the accessible name's translation key of its first field
+};
+void PrintTo(const FormSheetCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+app::Task<void> openChainProxyEditor(Gtk::Widget& context) {
+  auto editing = app::ChainProxyEditor::show(context, std::nullopt, {}, {});
+  co_await editing;
+}
+
+class FormSheetFocusTest : public ScreenHarness,
+                           public ::testing::WithParamInterface<FormSheetCase> {};
+
+TEST_P(FormSheetFocusTest, OpensOnItsFirstFieldAndEscapeGivesTheFocusBack) {
+  signInDemoAccount();
+  auto page = std::make_unique<app::Screen>();
+  auto* opener = Gtk::make_managed<Gtk::Button>("Open");
+  page->pack_start(*opener, Gtk::PACK_SHRINK);
+  page->show_all();
+  showPage(std::move(page));
+  opener->grab_focus();
+
+  app::Task<void> shown = GetParam().open(*opener, services());
+  advance(300ms);
+  Gtk::Widget* focus = window().get_focus();
+  ASSERT_NE(focus, nullptr);
+  EXPECT_TRUE(dynamic_cast<Gtk::Entry*>(focus) != nullptr) << G_OBJECT_TYPE_NAME(focus->gobj());
+  EXPECT_EQ(focus->get_accessible()->get_name(), tr(GetParam().firstFieldKey));
+
+  press(GDK_KEY_Escape);
+  advance(300ms);
+  EXPECT_TRUE(shown.done());
+  EXPECT_EQ(window().get_focus(), opener);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheets, FormSheetFocusTest,
+                         ::testing::Values(FormSheetCase{"ChangePassword",
+                                                         [](Gtk::Widget& c, app::AppServices& s) {
+                                                           return app::_showChangePasswordSheet(
+                                                               c, s.panel().client());
+                                                         },
+                                                         "settings.old_password"},
+                                           FormSheetCase{"RedeemGiftCard",
+                                                         [](Gtk::Widget& c, app::AppServices& s) {
+                                                           return app::showRedeemSheet(
+                                                               c, s.panel().client(), [] {});
+                                                         },
+                                                         "redeem.code_hint"},
+                                           FormSheetCase{"ChainProxyEditor",
+                                                         [](Gtk::Widget& c, app::AppServices&) {
+                                                           return openChainProxyEditor(c);
+                                                         },
+                                                         "chain.name"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace screen_test

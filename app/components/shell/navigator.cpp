@@ -93,7 +93,8 @@ void Navigator::show(Page page) {
   Gtk::Widget* shown = stack_.get_visible_child();
   // After replace() the top page is already hidden; only the shown one is covered.
   Screen* covered = shown != nullptr && shown == top() ? top() : nullptr;
-  if (covered) pages_.back().coveredFocus->remember(dynamic_cast<Gtk::Window*>(view_.get_toplevel()));
+  if (covered)
+    pages_.back().coveredFocus->remember(dynamic_cast<Gtk::Window*>(view_.get_toplevel()));
   page.name = "page" + std::to_string(nextName_++);
   stack_.add(*page.screen, page.name);
   page.screen->show();

@@ -84,7 +84,8 @@ void Shell::revealFocus(Gtk::Widget* focus) {
   // Only when the keyboard moved it: a button takes the focus as it is
   // pressed, and scrolling it away then would turn the click into nothing.
   GdkEvent* event = gtk_get_current_event();
-  const bool byKey = event != nullptr && (event->type == GDK_KEY_PRESS || event->type == GDK_KEY_RELEASE);
+  const bool byKey =
+      event != nullptr && (event->type == GDK_KEY_PRESS || event->type == GDK_KEY_RELEASE);
   if (event != nullptr) gdk_event_free(event);
   if (!byKey) return;
   GtkWidget* target = focus->gobj();
@@ -92,7 +93,8 @@ void Shell::revealFocus(Gtk::Widget* focus) {
     if (!GTK_IS_SCROLLED_WINDOW(w)) continue;
     // Positions within the scrolled content, whatever the scroll offset.
     GtkWidget* content = gtk_bin_get_child(GTK_BIN(w));
-    if (content != nullptr && GTK_IS_VIEWPORT(content)) content = gtk_bin_get_child(GTK_BIN(content));
+    if (content != nullptr && GTK_IS_VIEWPORT(content))
+      content = gtk_bin_get_child(GTK_BIN(content));
     int x = 0, y = 0;
     if (content == nullptr || content == target ||
         !gtk_widget_translate_coordinates(target, content, 0, 0, &x, &y)) {

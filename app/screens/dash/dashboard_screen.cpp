@@ -68,7 +68,8 @@ bool DashboardScreen::onShortcut(guint keyval, GdkModifierType modifiers) {
   if (modifiers != GDK_CONTROL_MASK) return false;
   int index = -1;
   if (keyval >= GDK_KEY_1 && keyval <= GDK_KEY_3) index = static_cast<int>(keyval - GDK_KEY_1);
-  if (keyval >= GDK_KEY_KP_1 && keyval <= GDK_KEY_KP_3) index = static_cast<int>(keyval - GDK_KEY_KP_1);
+  if (keyval >= GDK_KEY_KP_1 && keyval <= GDK_KEY_KP_3)
+    index = static_cast<int>(keyval - GDK_KEY_KP_1);
   if (index < 0) return false;
   _onTabTapped(index);
   return true;

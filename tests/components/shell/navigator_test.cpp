@@ -240,11 +240,10 @@ TEST_P(PageFocusTest, TheKeyboardGoesWithTheNewPageAndEscapeGivesItBack) {
   EXPECT_EQ(window().get_focus(), pageButton_) << "back on the control that opened the page";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pages, PageFocusTest,
-    ::testing::Values(PageFocusCase{"FirstControlByDefault", false, "First"},
-                      PageFocusCase{"ThePagesOwnChoice", true, "Second"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Pages, PageFocusTest,
+                         ::testing::Values(PageFocusCase{"FirstControlByDefault", false, "First"},
+                                           PageFocusCase{"ThePagesOwnChoice", true, "Second"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NavigatorTest, ShortcutsReachTheTopPageOnlyWhileNoSheetCoversIt) {
   auto owned = std::make_unique<TwoButtonPage>(false);

@@ -5,7 +5,10 @@ name of an icon glyph), and every button and toggle offers an action.
 
 GTK calls a widget "showing" only while it is inside its scroller's visible
 part; the rest of a scrolled list is what the user scrolls to, so below a
-showing scroll pane the walk takes every visible widget."""
+showing scroll pane the walk takes every visible widget.
+
+TREE_DUMP=1 in the environment prints every node walked, for finding what a
+problem line points at."""
 import json
 import os
 import re

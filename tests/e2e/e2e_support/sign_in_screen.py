@@ -1,5 +1,9 @@
-"""The sign-in screen, filled in and submitted as a user would."""
+"""The sign-in screen, filled in and submitted as a user would: with the
+pointer, or with the keyboard alone."""
+from dogtail import rawinput
+
 from e2e_support.accessible_app import click, type_into
+from e2e_support.waiting import wait_until
 
 # The demo panel's published demo account (tools/demo_panel/README.md).
 DEMO_EMAIL = "demo@example.com"
@@ -22,3 +26,17 @@ def sign_in_as_demo(app, tr, seconds):
     type_into(email, DEMO_EMAIL)
     type_into(password, DEMO_PASSWORD)
     return click(submit)
+
+
+def sign_in_by_keyboard(app, tr, seconds):
+    """Types the demo account from the e-mail field the screen starts on,
+    Tab to the password, Enter."""
+    email, password, _ = wait_for_sign_in(app, tr, seconds)
+    wait_until(lambda: email.focused, seconds, "the focus on the e-mail field when the screen shows")
+    rawinput.typeText(DEMO_EMAIL)
+    wait_until(lambda: email.text == DEMO_EMAIL, 5, "the e-mail typed")
+    rawinput.pressKey("Tab")
+    wait_until(lambda: password.focused, 5, "Tab to the password field")
+    rawinput.typeText(DEMO_PASSWORD)
+    wait_until(lambda: len(password.text) == len(DEMO_PASSWORD), 5, "the password typed")
+    rawinput.pressKey("Return")

@@ -30,8 +30,9 @@ def system_proxy_tile(app, tr, seconds):
 def press_system_proxy(app, tr, wanted, what, seconds):
     """Presses the home tab's system-proxy tile and waits until the desktop's
     proxy settings satisfy `wanted` (mode, http host, http port); then the
-    tile must read checked exactly while the mode is manual."""
+    tile must read the other checked state than before."""
     tile = system_proxy_tile(app, tr, seconds)
+    on = not tile.getState().contains(pyatspi.STATE_CHECKED)
     click(tile)
 
     def settled():
@@ -39,7 +40,6 @@ def press_system_proxy(app, tr, wanted, what, seconds):
         return state if wanted(state) else None
 
     state = wait_until(settled, seconds, what)
-    on = state[0] == "'manual'"
     wait_until(lambda: tile.getState().contains(pyatspi.STATE_CHECKED) == on, seconds,
                f"the tile to read {'checked' if on else 'not checked'}")
     print(f"system proxy: mode {state[0]}, http {state[1]}:{state[2]}; the tile reads "

@@ -28,6 +28,12 @@ class XWindow:
     def viewable(self):
         return self._window.get_attributes().map_state == X.IsViewable
 
+    def take_keyboard_focus(self):
+        """Gives the window the keyboard, as a window manager does when the
+        user switches to it (Alt+Tab): no pointer involved."""
+        self._window.set_input_focus(X.RevertToParent, X.CurrentTime)
+        self._display.sync()
+
     def request_close(self):
         """What the title bar's close button makes the window manager send."""
         protocols = self._display.intern_atom("WM_PROTOCOLS")

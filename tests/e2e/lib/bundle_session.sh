@@ -44,6 +44,22 @@ port_accepts() {
   (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
 }
 
+# set_theme MODE: the theme preference, kept beside whatever else the app
+# stored in its preferences.
+set_theme() {
+  /usr/bin/python3 - "$support_dir/preferences.json" "$1" <<'PY'
+import json, os, sys
+path, mode = sys.argv[1], sys.argv[2]
+prefs = {}
+if os.path.exists(path):
+    with open(path, encoding="utf-8") as f:
+        prefs = json.load(f)
+prefs["theme_mode"] = mode
+with open(path, "w", encoding="utf-8") as f:
+    json.dump(prefs, f, ensure_ascii=False)
+PY
+}
+
 # start_panel PROGRAM [OPTION…]
 start_panel() {
   if port_accepts "$panel_port"; then
@@ -193,4 +209,27 @@ drive_bundle() {
     show_logs
     return 1
   fi
+}
+
+# shoot_themes DRIVER BUNDLE_DIR PANEL_PROGRAM OUT_DIR: a screenshot driver
+# run twice against one panel, in the light theme signing in first, then in
+# the dark one, signed in by the stored session.
+shoot_themes() {
+  local driver=$1 bundle=$2 panel_program=$3 out=$4 mode sign_in
+  new_profile
+  trap stop_all EXIT
+  start_panel "$panel_program"
+  for mode in light dark; do
+    sign_in=()
+    [ "$mode" = dark ] || sign_in=(--sign-in)
+    set_theme "$mode"
+    start_app "$bundle"
+    if ! GTK_MODULES=gail:atk-bridge /usr/bin/python3 "$driver" \
+         --app-pid "$app_pid" --bundle "$bundle" --support-dir "$support_dir" \
+         --out "$out" --theme "$mode" "${sign_in[@]}"; then
+      show_logs
+      exit 1
+    fi
+    stop_app
+  done
 }

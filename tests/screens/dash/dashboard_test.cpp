@@ -178,8 +178,7 @@ TEST_P(TabKeysTest, SwitchTabsAsATapDoes) {
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(bar.cell(i).selected(), i == c.selected) << "cell " << i;
   }
-  EXPECT_EQ(home->noticePaused(), c.selected != DashboardScreen::kHome)
-      << "the steps of a tap ran";
+  EXPECT_EQ(home->noticePaused(), c.selected != DashboardScreen::kHome) << "the steps of a tap ran";
   if (c.fromTheTabBar) {
     EXPECT_TRUE(bar.cell(c.selected).target().has_focus()) << "the focus moved with the tab";
   }
@@ -200,8 +199,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {{GDK_KEY_KP_2, GdkModifierType(GDK_CONTROL_MASK | GDK_MOD2_MASK)}},
                     DashboardScreen::kPlans},
         TabKeysCase{"PlainDigitDoesNothing", false, {{GDK_KEY_2}}, DashboardScreen::kHome},
-        TabKeysCase{"Ctrl2FromTheTabBar", true, {{GDK_KEY_2, GDK_CONTROL_MASK}},
-                    DashboardScreen::kPlans},
+        TabKeysCase{
+            "Ctrl2FromTheTabBar", true, {{GDK_KEY_2, GDK_CONTROL_MASK}}, DashboardScreen::kPlans},
         TabKeysCase{"RightOnTheTabBar", true, {{GDK_KEY_Right}}, DashboardScreen::kPlans},
         TabKeysCase{"LeftWrapsToTheLastTab", true, {{GDK_KEY_Left}}, DashboardScreen::kSettings},
         TabKeysCase{"EndOnTheTabBar", true, {{GDK_KEY_End}}, DashboardScreen::kSettings},

@@ -168,8 +168,9 @@ void NodeSelectorSheet::buildHeader() {
 bool NodeSelectorSheet::appendRows() {
   // The first slice reaches the chosen row when it is near the top, so the
   // sheet can open with the focus on it.
-  const std::size_t limit = rows_.empty() ? std::max(kFirstRows, chosenIndexWithin(kRowsPerSlice) + 1)
-                                          : rows_.size() + kRowsPerSlice;
+  const std::size_t limit = rows_.empty()
+                                ? std::max(kFirstRows, chosenIndexWithin(kRowsPerSlice) + 1)
+                                : rows_.size() + kRowsPerSlice;
   const ColorScheme& scheme = Theme::instance().scheme();
   while (rows_.size() < members_.size() && rows_.size() < limit) {
     auto row = std::make_unique<Row>(members_[rows_.size()]);

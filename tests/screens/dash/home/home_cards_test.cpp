@@ -4,16 +4,19 @@
 // notice sheet.
 #include <gtest/gtest.h>
 
+#include <gdk/gdkkeysyms.h>
+
 #include <chrono>
 
 #include "app/components/shell/sheet_layer.h"
 #include "app/platform/localization.h"
 #include "app/screens/dash/home/home_page_state.h"
+#include "app/screens/dash/home/node_selector_card.h"
+#include "app/screens/dash/home/node_selector_sheet.h"
 #include "app/screens/dash/home/notice_carousel.h"
 #include "app/screens/dash/home/notice_detail_sheet.h"
 #include "app/screens/dash/home/subscribe_card.h"
 #include "app/screens/dash/home/tablet_subscribe_cards.h"
-#include "app/screens/dash/home/node_selector_card.h"
 #include "tests/screens/screen_harness.h"
 #include "tests/support/connection_controller_peer.h"
 #include "tests/support/loop.h"
@@ -206,6 +209,55 @@ TEST_F(HomeCardsTest, TabletExpiryCountsDaysAndWarnsInTheLastWeek) {
   EXPECT_EQ(cards.expiryLine(), app::tr("home.unlimited"));
 }
 
+struct NodeKeysCase {
+  const char* name;
+  guint key;  // pressed once the sheet has opened
+  std::string chosen;
+};
+void PrintTo(const NodeKeysCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class NodeSheetKeysTest : public HomeCardsTest,
+                          public ::testing::WithParamInterface<NodeKeysCase> {};
+
+TEST_P(NodeSheetKeysTest, OpensOnTheChosenRowAndTheArrowsAndEnterChooseAnother) {
+  auto& card = show<app::NodeSelectorCard>();
+  set([](app::ConnectionControllerTestPeer& s) {
+    s.loading() = false;
+    s.subscription() = withPlan({{"name", "Pro"}});
+    s.coreRunning() = true;
+    s.groupMembers() = {"甲", "乙", "丙"};
+    s.selectedNode() = "乙";
+  });
+  const auto targets = testing_support::findWidgets(
+      card, [](Gtk::Widget& w) { return dynamic_cast<app::Pressable*>(&w) != nullptr; });
+  ASSERT_EQ(targets.size(), 1u);
+  Gtk::Widget& target = *targets.front();
+  target.grab_focus();
+
+  press(GDK_KEY_Return);
+  advance(300ms);
+  ASSERT_TRUE(shell().sheets().showing());
+  auto* row = dynamic_cast<Gtk::ListBoxRow*>(window().get_focus());
+  ASSERT_NE(row, nullptr) << "a row of the sheet has the focus";
+  EXPECT_EQ(row->get_accessible()->get_name(), "乙") << "the chosen one";
+
+  press(GetParam().key);
+  if (GetParam().key != GDK_KEY_Escape) press(GDK_KEY_Return);
+  advance(300ms);
+  EXPECT_FALSE(shell().sheets().showing());
+  EXPECT_EQ(services().connection().selectedNode(), GetParam().chosen);
+  EXPECT_EQ(window().get_focus(), &target) << "back on the node card";
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, NodeSheetKeysTest,
+                         ::testing::Values(NodeKeysCase{"DownThenEnter", GDK_KEY_Down, "丙"},
+                                           NodeKeysCase{"UpThenEnter", GDK_KEY_Up, "甲"},
+                                           NodeKeysCase{"EscapeKeepsTheChoice", GDK_KEY_Escape,
+                                                        "乙"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 json notice(const std::string& title, const std::string& content) {
   return {{"title", title}, {"content", content}, {"show", 1}};
 }
@@ -241,6 +293,30 @@ TEST_F(HomeCardsTest, TheMouseOverTheCarouselPausesItUntilThreeSecondsAfterLeavi
   EXPECT_TRUE(page().state.noticePaused());
   advance(200ms);
   EXPECT_FALSE(page().state.noticePaused());
+}
+
+TEST_F(HomeCardsTest, TheKeyboardOnTheCarouselHoldsItAndTheArrowsTurnIt) {
+  auto& carousel = show<app::NoticeCarousel>();
+  showNotices({notice("一", "a"), notice("二", "b"), notice("三", "c")});
+  window().unset_focus();
+  press(GDK_KEY_Tab);
+  Gtk::Widget* first = window().get_focus();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->get_accessible()->get_name(), "一") << "Tab enters on the notice shown";
+  EXPECT_TRUE(page().state.noticePaused()) << "no turning away under the focus";
+
+  press(GDK_KEY_Right);
+  advance(350ms);
+  EXPECT_DOUBLE_EQ(carousel.position(), 1);
+  EXPECT_EQ(page().state.noticeIndex(), 1);
+  EXPECT_EQ(window().get_focus()->get_accessible()->get_name(), "二");
+
+  press(GDK_KEY_Tab);
+  Gtk::Widget* after = window().get_focus();
+  EXPECT_TRUE(after == nullptr || after->get_accessible()->get_name() != "三")
+      << "the next Tab leaves the carousel instead of going to a hidden notice";
+  advance(3100ms);
+  EXPECT_FALSE(page().state.noticePaused()) << "turning again 3 seconds after the focus left";
 }
 
 TEST_F(HomeCardsTest, NoticeSheetLeavesOutAnEmptyTitleOrContent) {

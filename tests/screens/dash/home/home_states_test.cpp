@@ -148,11 +148,18 @@ TEST_F(HomeStatesTest, AFailedEnhancedModeSwitchFlipsTheTileBackWithAToast) {
   open();
   ASSERT_TRUE(runUntil([&] { return engine().coreRunning() && !engine().groupMembers().empty(); }));
   fakePkexec("sleep 0.3; echo 'Error executing command as another user: Request dismissed' >&2; exit 126");
-  click(tiles().at(1)->pressable());
+  app::Pressable& tun = tiles().at(1)->pressable();
+  ASSERT_EQ(tun.get_accessible()->get_role(), Atk::ROLE_TOGGLE_BUTTON);
+  ASSERT_EQ(tun.checked(), false);
+  click(tun);
   EXPECT_TRUE(tiles().at(1)->on()) << "the tile shows the new state at once";
+  EXPECT_EQ(tun.checked(), true) << "and so do assistive tools";
+  EXPECT_TRUE(tun.busy()) << "while the switch is on its way";
   ASSERT_TRUE(runUntil([&] { return !engine().tunSwitching(); }));
   testing_support::pumpFor(50ms);
   EXPECT_FALSE(tiles().at(1)->on());
+  EXPECT_EQ(tun.checked(), false);
+  EXPECT_FALSE(tun.busy());
   EXPECT_TRUE(toastShows(tr("home.admin_required")));
 }
 

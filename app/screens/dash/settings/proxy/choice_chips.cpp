@@ -37,6 +37,11 @@ ChoiceChips::ChoiceChips(std::vector<Choice> choices, std::string chosen, bool f
     });
     buttons_.push_back(button);
     add(*button);
+    // The flow box's cell is only a place, for the keyboard and for assistive
+    // tools: the chip inside is the choice.
+    Gtk::Widget* cell = button->get_parent();
+    cell->set_can_focus(false);
+    cell->get_accessible()->set_role(Atk::ROLE_FILLER);
   }
   restyle();
   show_all();
