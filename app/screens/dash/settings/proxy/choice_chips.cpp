@@ -21,7 +21,7 @@ ChoiceChips::ChoiceChips(std::vector<Choice> choices, std::string chosen, bool f
     set_max_children_per_line(8);
   }
   for (const Choice& choice : choices_) {
-    auto* button = Gtk::manage(new Gtk::Button());
+    auto* button = Gtk::manage(new Gtk::ToggleButton());
     auto* face = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 6));
     face->set_halign(Gtk::ALIGN_CENTER);
     if (!choice.icon.empty()) face->pack_start(*Gtk::manage(new Icon(choice.icon, 18)), false, false);
@@ -29,9 +29,11 @@ ChoiceChips::ChoiceChips(std::vector<Choice> choices, std::string chosen, bool f
     button->add(*face);
     button->get_style_context()->add_class("oc-chip");
     button->get_accessible()->set_name(choice.label);
+    button->get_accessible()->set_role(Atk::ROLE_RADIO_BUTTON);
     button->set_relief(Gtk::RELIEF_NONE);
     const std::string value = choice.value;
     button->signal_clicked().connect([this, value] {
+      if (restyling_) return;
       choose(value);
       if (onChoose_) onChoose_(value);
     });
@@ -62,6 +64,9 @@ void ChoiceChips::restyle() {
   const char* chosenClass = filled_ ? "oc-chip-filled" : "oc-chip-chosen";
   for (std::size_t index = 0; index < buttons_.size(); ++index) {
     auto style = buttons_[index]->get_style_context();
+    restyling_ = true;
+    buttons_[index]->set_active(choices_[index].value == chosen_);
+    restyling_ = false;
     if (choices_[index].value == chosen_) {
       style->add_class(chosenClass);
     } else {

@@ -1,7 +1,8 @@
 #pragma once
 // A row of chips of which exactly one is chosen: the editors' rule kinds,
 // actions and proxy types. The chosen one is outlined in the primary
-// colour, or filled with it for a segment control.
+// colour, or filled with it for a segment control; to assistive tools the
+// chips are radio items, the chosen one checked.
 #include <gtkmm.h>
 
 #include <functional>
@@ -35,7 +36,9 @@ class ChoiceChips : public Gtk::FlowBox {
   void restyle();
 
   std::vector<Choice> choices_;
-  std::vector<Gtk::Button*> buttons_;
+  std::vector<Gtk::ToggleButton*> buttons_;
+  // Set while restyle() moves the checked state, which clicks the buttons.
+  bool restyling_ = false;
   std::string chosen_;
   bool filled_;
   std::function<void(const std::string&)> onChoose_;
