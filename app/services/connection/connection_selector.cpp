@@ -85,6 +85,13 @@ Task<std::vector<bool>> askEveryTag(ConnectionController::Tags tags, std::functi
   co_return std::move(walk->answered);
 }
 
+// In a turn of the loop of its own, after the views have drawn what the
+// gathering's end changed.
+Task<void> releaseFreedMemorySoon() {
+  co_await nextIteration();
+  releaseFreedMemory();
+}
+
 Task<bool> afterwards(Task<void> step) {
   co_await step;
   co_return true;
@@ -236,7 +243,7 @@ Task<void> ConnectionController::_fetchCachedLatencies(Tags tags, int epoch) {
     latenciesChanged_.emit(Tags{});
     detach(_fetchGroupNows(epoch));
     // The start-up burst (subscription, configuration, look-ups) is over.
-    releaseFreedMemory();
+    detach(releaseFreedMemorySoon());
     co_return;
   }
   if (!alive || !aliveFor(epoch)) co_return;
@@ -262,7 +269,7 @@ Task<void> ConnectionController::measureAll(Tags tags, int epoch) {
   if (!alive) co_return;
   setLatencyLoading(false);
   detach(_fetchGroupNows(epoch));
-  releaseFreedMemory();
+  detach(releaseFreedMemorySoon());
 }
 
 Task<void> ConnectionController::measureOne(std::string tag, int epoch) {
