@@ -33,10 +33,18 @@ IosStyleInput::IosStyleInput(const Glib::ustring& hint, bool isPassword, TextInp
   set_size_request(-1, kHeight);
 
   if (buffer) entry_.set_buffer(buffer);
-  entry_.set_placeholder_text(hint);
   entry_.set_hexpand(true);
   entry_.set_has_frame(false);
+  hint_.get_style_context()->add_class("oc-input-hint");
+  hint_.set_halign(Gtk::ALIGN_START);
+  hint_.set_ellipsize(Pango::ELLIPSIZE_END);
+  hint_.set_no_show_all(true);  // a parent's show_all must not lay it over the text
+  field_.add(entry_);
+  field_.add_overlay(hint_);
+  field_.set_overlay_pass_through(hint_, true);
+  setHint(hint);
   entry_.get_accessible()->set_name(hint);
+  entry_.signal_changed().connect(sigc::mem_fun(*this, &IosStyleInput::showHintWhileEmpty));
   const KeyboardKind kind = keyboard.value_or(KeyboardKind::Text);
   if (isPassword) {
     entry_.set_invisible_char(kObscuringChar);
@@ -46,7 +54,7 @@ IosStyleInput::IosStyleInput(const Glib::ustring& hint, bool isPassword, TextInp
     entry_.set_input_purpose(purposeOf(kind));
   }
   entry_.signal_activate().connect(sigc::mem_fun(*this, &IosStyleInput::onActivate));
-  pack_start(entry_, Gtk::PACK_EXPAND_WIDGET);
+  pack_start(field_, Gtk::PACK_EXPAND_WIDGET);
 
   if (isPassword) {
     eyeIcon_ = std::make_unique<Icon>("visibility_off", kEyeSize);
@@ -58,6 +66,7 @@ IosStyleInput::IosStyleInput(const Glib::ustring& hint, bool isPassword, TextInp
   }
   setObscured(isPassword);
   show_all_children();
+  showHintWhileEmpty();
 }
 
 IosStyleInput::~IosStyleInput() = default;
@@ -68,6 +77,10 @@ void IosStyleInput::setObscured(bool obscured) {
   eyeIcon_->setName(obscured ? "visibility_off" : "visibility");
   eye_->setAccessibleNameKey(obscured ? "common.show_password" : "common.hide_password");
 }
+
+void IosStyleInput::setHint(const Glib::ustring& hint) { hint_.set_text(hint); }
+
+void IosStyleInput::showHintWhileEmpty() { hint_.set_visible(entry_.get_text_length() == 0); }
 
 void IosStyleInput::onActivate() {
   if (action_ == TextInputAction::Next) {

@@ -3,6 +3,10 @@
 // field; for passwords the text starts hidden behind "•" and an eye button
 // at the right end shows or hides it.
 //
+// The hint is a label of its own over the field, shown while the field is
+// empty: GTK 3 hides an entry's placeholder while it has the focus, and the
+// forms open with the focus in their first field.
+//
 // The text lives in a Gtk::EntryBuffer, which the form may own and share
 // (the text survives the widget); without one the input makes its own.
 #include <gtkmm.h>
@@ -39,6 +43,10 @@ class IosStyleInput : public Gtk::Box {
   Gtk::Entry& entry() { return entry_; }
   Glib::ustring text() const { return entry_.get_text(); }
   void setText(const Glib::ustring& text) { entry_.set_text(text); }
+  // Another hint for the same field; its accessible name stays.
+  void setHint(const Glib::ustring& hint);
+  Glib::ustring hint() const { return hint_.get_text(); }
+  bool hintShown() const { return hint_.get_visible(); }
 
   // Whether a password is hidden; set from isPassword at creation only.
   bool obscured() const { return !entry_.get_visibility(); }
@@ -46,8 +54,11 @@ class IosStyleInput : public Gtk::Box {
  private:
   void setObscured(bool obscured);
   void onActivate();
+  void showHintWhileEmpty();
 
+  Gtk::Overlay field_;
   Gtk::Entry entry_;
+  Gtk::Label hint_;
   TextInputAction action_;
   Submitted onSubmitted_;
   std::unique_ptr<Icon> eyeIcon_;

@@ -64,6 +64,28 @@ TEST_F(IosStyleInputTest, PlainInputsShowTheirTextAndHaveNoEye) {
   EXPECT_EQ(input->entry().get_accessible()->get_name(), "E-mail");
 }
 
+TEST_F(IosStyleInputTest, TheHintStaysWhileTheEmptyFieldHasTheFocus) {
+  // The forms open with the focus in their first field; GTK's own
+  // placeholder would vanish there and leave an unlabelled box.
+  auto buffer = Gtk::EntryBuffer::create();
+  buffer->set_text("kept");
+  auto* email = Gtk::make_managed<IosStyleInput>("E-mail", false, TextInputAction::Done,
+                                                 std::nullopt, buffer);
+  place({email});
+  EXPECT_FALSE(email->hintShown()) << "a form's own text covers the hint";
+  email->entry().grab_focus();
+  ASSERT_TRUE(email->entry().has_focus());
+  email->setText("");
+  EXPECT_TRUE(email->hintShown());
+  EXPECT_EQ(email->hint(), "E-mail");
+  email->setText("a");
+  EXPECT_FALSE(email->hintShown());
+  email->setHint("Domain");
+  email->setText("");
+  EXPECT_TRUE(email->hintShown());
+  EXPECT_EQ(email->hint(), "Domain");
+}
+
 TEST_F(IosStyleInputTest, EnterSubmitsTheTextAndNextMovesToTheFollowingField) {
   std::vector<Glib::ustring> submitted;
   auto* email = Gtk::make_managed<IosStyleInput>(

@@ -97,7 +97,7 @@ RoutingRuleEditor::RoutingRuleEditor(SheetHandle& handle, std::optional<RoutingR
 }
 
 void RoutingRuleEditor::onKind(const std::string& kind) {
-  value_.entry().set_placeholder_text(ruleValueHint(kind));
+  value_.setHint(ruleValueHint(kind));
   const std::string pickText = tr(kind == "package_name" ? "routing.pick_app" : "routing.pick_process");
   pick_.setText(pickText);
   pick_.get_accessible()->set_name(pickText);
