@@ -18,6 +18,7 @@ Icon::Icon(std::string name, double size, std::optional<Color> color)
 void Icon::setName(const std::string& name) {
   if (name == name_) return;
   name_ = name;
+  layout_.reset();
   queue_draw();
 }
 
@@ -32,11 +33,28 @@ void Icon::setRotation(double turns) {
   queue_draw();
 }
 
+void Icon::on_style_updated() {
+  Gtk::DrawingArea::on_style_updated();
+  layout_.reset();
+}
+
+void Icon::on_screen_changed(const Glib::RefPtr<Gdk::Screen>& previous) {
+  Gtk::DrawingArea::on_screen_changed(previous);
+  layout_.reset();
+}
+
+const Glib::RefPtr<Pango::Layout>& Icon::shapedSymbol() {
+  if (!layout_) {
+    layout_ = create_pango_layout(name_);
+    Pango::FontDescription font("Material Icons");
+    font.set_absolute_size(size_ * PANGO_SCALE);
+    layout_->set_font_description(font);
+  }
+  return layout_;
+}
+
 bool Icon::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
-  auto layout = create_pango_layout(name_);
-  Pango::FontDescription font("Material Icons");
-  font.set_absolute_size(size_ * PANGO_SCALE);
-  layout->set_font_description(font);
+  const auto& layout = shapedSymbol();
   int w = 0, h = 0;
   layout->get_pixel_size(w, h);
   if (color_) {

@@ -25,12 +25,20 @@ class Icon : public Gtk::DrawingArea {
 
  protected:
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
+  void on_style_updated() override;
+  void on_screen_changed(const Glib::RefPtr<Gdk::Screen>& previous) override;
 
  private:
+  // The shaped symbol, kept between frames: shaping it anew for every frame
+  // of an animation nearby (a spinner, a turning refresh symbol) costs more
+  // than drawing it. Made again for a new name, style or screen.
+  const Glib::RefPtr<Pango::Layout>& shapedSymbol();
+
   std::string name_;
   double size_;
   std::optional<Color> color_;
   double turns_ = 0;
+  Glib::RefPtr<Pango::Layout> layout_;
 };
 
 }  // namespace app

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "app/components/kit/app_card.h"
 #include "app/components/kit/signal_bars.h"
 #include "app/components/theme/theme.h"
 #include "tests/components/kit/kit_harness.h"
@@ -110,6 +111,50 @@ TEST_F(SignalBarsTest, StoppingTheWaitShowsTheLevelAtOnce) {
   advance(300ms);
   EXPECT_EQ(bars.waitingPhase(), 0) << "the waiting animation must have stopped";
   expectBars({kGreen, kGreen, kGreen, kGreen, kGreen});
+}
+
+// The wave redraws the meter alone: a tick that queued a resize would lay the
+// whole column out again, and a card that rendered its blurred shadow anew
+// for every frame behind the meter would cost a frame's budget at each tick.
+TEST_F(SignalBarsTest, TheWaveInACardNeitherLaysOutNorRepaintsTheCardSurface) {
+  bars_ = Gtk::make_managed<SignalBars>(300, true);
+  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL);
+  row->pack_end(*bars_, Gtk::PACK_SHRINK);
+  auto* card = Gtk::make_managed<app::AppCard>(*row, 12);
+  auto* page = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  page->set_border_width(20);
+  page->pack_start(*card, Gtk::PACK_SHRINK);
+  show(*page);
+  frames();
+  ASSERT_GE(card->surfaceRenders(), 1) << "the card paints its surface";
+  const int rendersBefore = card->surfaceRenders();
+  int layouts = 0;
+  for (Gtk::Widget* widget : {static_cast<Gtk::Widget*>(page), static_cast<Gtk::Widget*>(card),
+                              static_cast<Gtk::Widget*>(row)}) {
+    widget->signal_size_allocate().connect([&layouts](Gtk::Allocation&) { ++layouts; });
+  }
+
+  const Color primary = app::Theme::instance().scheme().primary;
+  for (int step = 0; step < 5; ++step) {
+    advance(170ms);
+    const int first = static_cast<int>(bars_->waitingPhase() * SignalBars::kBars) % SignalBars::kBars;
+    SignalBars::BarColors expected;
+    expected.fill(kUnlit);
+    expected[first] = primary;
+    expected[(first + 1) % SignalBars::kBars] = primary;
+    expectBars(expected);
+  }
+  EXPECT_EQ(layouts, 0) << "a tick laid the parents out again";
+  EXPECT_EQ(card->surfaceRenders(), rendersBefore) << "a tick rendered the card's surface again";
+
+  // A new size is a new surface, painted to the new edge.
+  card->set_size_request(card->get_allocated_width() + 40, -1);
+  frames();
+  EXPECT_GT(card->surfaceRenders(), rendersBefore);
+  auto surface = render(*card);
+  EXPECT_TRUE(sameColor(pixel(surface, card->get_allocated_width() - 4, card->get_allocated_height() / 2),
+                        app::Theme::instance().scheme().card))
+      << "the card's fill reaches its new right edge";
 }
 
 }  // namespace
