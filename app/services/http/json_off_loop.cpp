@@ -1,20 +1,10 @@
 #include "app/services/http/json_off_loop.h"
 
-#include <gio/gio.h>
-
 #include <utility>
 
 #include "app/runtime/worker_thread.h"
 
 namespace app {
-namespace {
-
-void releaseInThread(GTask* task, gpointer, gpointer data, GCancellable*) {
-  *static_cast<nlohmann::json*>(data) = nullptr;
-  g_task_return_boolean(task, TRUE);
-}
-
-}  // namespace
 
 Task<nlohmann::json> decodeJsonOffLoop(std::string text) {
   if (text.size() < kJsonOffLoopBytes) {
@@ -30,11 +20,10 @@ Task<nlohmann::json> decodeJsonOffLoop(std::string text) {
 
 void releaseJsonOffLoop(nlohmann::json document, std::size_t textBytes) {
   if (textBytes < kJsonOffLoopBytes) return;
-  GTask* task = g_task_new(nullptr, nullptr, nullptr, nullptr);
-  g_task_set_task_data(task, new nlohmann::json(std::move(document)),
-                       [](gpointer held) { delete static_cast<nlohmann::json*>(held); });
-  g_task_run_in_thread(task, &releaseInThread);
-  g_object_unref(task);
+  detach(onWorkerThread([document = std::move(document)]() mutable {
+    document = nullptr;
+    return true;
+  }));
 }
 
 }  // namespace app
