@@ -7,6 +7,7 @@
 #include "app/models/text_trim.h"
 #include "app/platform/localization.h"
 #include "app/platform/preferences.h"
+#include "app/runtime/main_loop.h"
 #include "app/services/connection/connection_controller.h"
 #include "app/services/log/app_logger.h"
 #include "app/services/request.h"
@@ -92,6 +93,13 @@ Task<void> ConnectionController::_fetchSubscribe() {
       }
     }
 
+    // A large list has just taken its last slice of parsing, and the views
+    // have thousands of rows to build: each gets a turn of the loop.
+    const bool large = nodes->size() > SingboxSubscription::kNativeNodesPerStep;
+    if (large) {
+      co_await nextIteration();
+      if (!alive) co_return;
+    }
     subscribe_ = record;
     loading_ = false;
     error_.reset();
@@ -111,6 +119,10 @@ Task<void> ConnectionController::_fetchSubscribe() {
 
     if (record.hasPlan()) {
       std::string key = nodeListKey(*nodes);
+      if (large) {
+        co_await nextIteration();
+        if (!alive) co_return;
+      }
       Task<void> applying = applyNodes(std::move(nodes), std::move(key));
       co_await applying;
       if (!alive) co_return;
