@@ -94,7 +94,8 @@ Task<void> ConnectionController::_fetchSubscribe() {
     }
 
     // A large list has just taken its last slice of parsing, and the views
-    // have thousands of rows to build: each gets a turn of the loop.
+    // have thousands of rows to build: each, and what follows, gets a turn
+    // of the loop of its own.
     const bool large = nodes->size() > SingboxSubscription::kNativeNodesPerStep;
     if (large) {
       co_await nextIteration();
@@ -104,6 +105,10 @@ Task<void> ConnectionController::_fetchSubscribe() {
     loading_ = false;
     error_.reset();
     subscriptionChanged_.emit();
+    if (large) {
+      co_await nextIteration();
+      if (!alive) co_return;
+    }
     // The chain proxy page offers these as the chain's last hop; they are the
     // tags the core knows the nodes by.
     if (!nodes->empty()) {
@@ -119,10 +124,6 @@ Task<void> ConnectionController::_fetchSubscribe() {
 
     if (record.hasPlan()) {
       std::string key = nodeListKey(*nodes);
-      if (large) {
-        co_await nextIteration();
-        if (!alive) co_return;
-      }
       Task<void> applying = applyNodes(std::move(nodes), std::move(key));
       co_await applying;
       if (!alive) co_return;
