@@ -7,6 +7,7 @@
 #include "app/models/text_trim.h"
 #include "app/platform/localization.h"
 #include "app/platform/preferences.h"
+#include "app/runtime/main_loop.h"
 #include "app/services/connection/connection_controller.h"
 #include "app/services/log/app_logger.h"
 #include "app/services/request.h"
@@ -92,10 +93,22 @@ Task<void> ConnectionController::_fetchSubscribe() {
       }
     }
 
+    // A large list has just taken its last slice of parsing, and the views
+    // have thousands of rows to build: each, and what follows, gets a turn
+    // of the loop of its own.
+    const bool large = nodes->size() > SingboxSubscription::kNativeNodesPerStep;
+    if (large) {
+      co_await nextIteration();
+      if (!alive) co_return;
+    }
     subscribe_ = record;
     loading_ = false;
     error_.reset();
     subscriptionChanged_.emit();
+    if (large) {
+      co_await nextIteration();
+      if (!alive) co_return;
+    }
     // The chain proxy page offers these as the chain's last hop; they are the
     // tags the core knows the nodes by.
     if (!nodes->empty()) {

@@ -4,6 +4,7 @@
 
 #include "app/runtime/glib_ptr.h"
 #include "app/services/http/http_exchange.h"
+#include "app/services/http/json_off_loop.h"
 #include "app/services/log/redaction.h"
 
 namespace app {
@@ -162,7 +163,8 @@ Task<HttpResponse> HttpClient::run(std::shared_ptr<const Shared> shared, HttpReq
   response.contentType = mediaType ? mediaType : "";
   response.headers = headersOf(received);
   if (options.responseType == ResponseType::json && declaresJson(response.contentType)) {
-    nlohmann::json decoded = nlohmann::json::parse(body, nullptr, false);
+    Task<nlohmann::json> decoding = decodeJsonOffLoop(body);
+    nlohmann::json decoded = co_await decoding;
     if (!decoded.is_discarded()) response.json = std::move(decoded);
   }
   response.text = std::move(body);

@@ -16,6 +16,7 @@
 #include "app/runtime/app_error.h"
 #include "app/runtime/deferred.h"
 #include "app/runtime/sleep.h"
+#include "app/runtime/worker_thread.h"
 #include "app/services/crypto_helper.h"
 #include "app/services/log/app_logger.h"
 #include "app/services/native_plugins.h"
@@ -286,7 +287,11 @@ Task<void> SingboxService::startWithConfig(std::string configJson) {
   g_unlink(plain.c_str());
   Task<std::string> gettingKey = _getConfigKey();
   const std::string key = co_await gettingKey;
-  Task<void> writingSealed = writeWholeFile(cfg, CryptoHelper::encrypt(configJson, key), FileMode::ownerOnly);
+  // Sealing a configuration of thousands of nodes takes longer than a frame.
+  Task<std::string> sealing =
+      onWorkerThread([text = configJson, key] { return CryptoHelper::encrypt(text, key); });
+  std::string sealed = co_await sealing;
+  Task<void> writingSealed = writeWholeFile(cfg, std::move(sealed), FileMode::ownerOnly);
   co_await writingSealed;
   detach(removePlainConfigLater(plain));
   // The last use of the text: the write owns it and frees it when done, so

@@ -14,6 +14,7 @@
 #include "app/runtime/app_error.h"
 #include "app/runtime/main_loop.h"
 #include "app/services/http/http_client.h"
+#include "app/services/http/json_off_loop.h"
 #include "app/services/log/app_logger.h"
 #include "app/services/request.h"
 
@@ -146,16 +147,27 @@ Task<NodeList> SingboxSubscription::fetchNodes(HttpClient panel, std::string sub
 
 Task<NodeList> SingboxSubscription::_fetchNativeNodes(HttpClient panel, std::string uuid, NodeLayout layout) {
   Task<HttpResponse> asking = panel.get("user/server/fetch");
-  const HttpResponse response = co_await asking;
-  nlohmann::json body = response.json.value_or(nlohmann::json());
-  if (!response.json) {
-    body = nlohmann::json::parse(response.text, nullptr, /*allow_exceptions=*/false);
-  } else if (body.is_string()) {
-    body = nlohmann::json::parse(body.get<std::string>(), nullptr, /*allow_exceptions=*/false);
+  HttpResponse response = co_await asking;
+  // Thousands of nodes make a document that takes long to decode, copy and
+  // free: it is moved, never copied, and decoded and freed off the loop.
+  const std::size_t textBytes = response.text.size();
+  nlohmann::json body;
+  if (response.json) {
+    body = std::move(*response.json);
+  } else {
+    Task<nlohmann::json> decoding = decodeJsonOffLoop(std::move(response.text));
+    body = co_await decoding;
+  }
+  if (body.is_string()) {
+    Task<nlohmann::json> decoding = decodeJsonOffLoop(body.get<std::string>());
+    body = co_await decoding;
   }
   const nlohmann::json* data = memberOf(body, "data");
   NodeList nodes;
-  if (!data || !data->is_array()) co_return nodes;
+  if (!data || !data->is_array()) {
+    releaseJsonOffLoop(std::move(body), textBytes);
+    co_return nodes;
+  }
 
   nodes.reserve(data->size());
   for (std::size_t i = 0; i < data->size(); ++i) {
@@ -176,6 +188,7 @@ Task<NodeList> SingboxSubscription::_fetchNativeNodes(HttpClient panel, std::str
     }
     nodes.push_back(std::move(*record));
   }
+  releaseJsonOffLoop(std::move(body), textBytes);
   co_return nodes;
 }
 

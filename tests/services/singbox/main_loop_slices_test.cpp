@@ -1,21 +1,28 @@
 // A large subscription is parsed, and its configuration written, a slice at a
-// time with turns of the main loop in between, so the window keeps drawing
-// and answering input meanwhile. Counted in turns of the loop, not in time:
-// work done in one go finishes before the loop turns at all.
+// time with turns of the main loop in between, and a large panel answer is
+// decoded on a worker thread, so the window keeps drawing and answering
+// input meanwhile. Counted in turns of the loop, not in time: work done in
+// one go finishes before the loop turns at all.
 #include <glib.h>
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
+#include "app/services/http/http_client.h"
+#include "app/services/http/json_off_loop.h"
 #include "app/services/singbox/singbox_config_builder.h"
 #include "app/services/singbox/singbox_subscription.h"
+#include "tests/support/loopback_server.h"
 #include "tests/support/run_task.h"
 
 namespace app {
 namespace {
 
+using nlohmann::json;
+using testing_support::LoopbackServer;
 using testing_support::runToEnd;
+using testing_support::ServedReply;
 
 // Counts the turns the main loop takes while it lives.
 class LoopTurns {
@@ -97,6 +104,96 @@ TEST(MainLoopSlicesTest, TheConfigurationOfManyNodesIsWrittenInSlices) {
   EXPECT_GE(loop.turns(), 5);
   EXPECT_EQ(sliced, whole);
 }
+
+// A panel's "user/server/fetch" answer of `count` nodes, one in fifty of a
+// type no link is made from.
+json nativeAnswer(std::size_t count) {
+  json nodes = json::array();
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string number = std::to_string(i);
+    nodes.push_back({{"type", i % 50 == 7 ? "wireguard" : "trojan"},
+                     {"host", "h" + number + ".example"},
+                     {"port", 1000 + i},
+                     {"name", "Node " + number}});
+  }
+  return json{{"data", nodes}};
+}
+
+struct DecodeCase {
+  const char* name;
+  std::string text;
+  bool offLoop;
+};
+
+class MainLoopJsonDecodeTest : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(MainLoopJsonDecodeTest, DecodesAsInOneGo) {
+  const DecodeCase& input = GetParam();
+  const json whole = json::parse(input.text, nullptr, false);
+
+  Task<json> decoding = decodeJsonOffLoop(input.text);
+  EXPECT_EQ(decoding.done(), !input.offLoop) << "a large text hands the loop back while it is decoded";
+  const json decoded = runToEnd(std::move(decoding));
+  ASSERT_EQ(decoded.is_discarded(), whole.is_discarded());
+  if (!whole.is_discarded()) EXPECT_EQ(decoded, whole);
+  // Freed on a worker thread for a large text: a copy of its own, so a use
+  // of the shared original after the hand-over shows under ASan.
+  releaseJsonOffLoop(decoded, input.text.size());
+  if (!whole.is_discarded()) EXPECT_EQ(decoded, whole) << "the original stays whole";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, MainLoopJsonDecodeTest,
+    ::testing::Values(DecodeCase{"LargeDocument", nativeAnswer(2000).dump(), true},
+                      DecodeCase{"LargeBrokenText", nativeAnswer(2000).dump().substr(1), true},
+                      DecodeCase{"SmallDocument", nativeAnswer(3).dump(), false},
+                      DecodeCase{"SmallBrokenText", "{\"data\": [", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct NativeCase {
+  const char* name;
+  std::string contentType;
+  // The answer as the panel sends it.
+  std::string (*body)(const json& answer);
+};
+
+class MainLoopNativeNodesTest : public ::testing::TestWithParam<NativeCase> {};
+
+// The panel's nodes come out as the one-node-at-a-time conversion makes
+// them, however the answer was labelled or wrapped.
+TEST_P(MainLoopNativeNodesTest, ALargeNativeAnswerGivesTheSameNodes) {
+  const json answer = nativeAnswer(SingboxSubscription::kNativeNodesPerStep * 3);
+  const std::string uuid = "0b9f4c2e-6a1d-4f57-9d3e-2c8a7b6e5f10";
+  const NodeLayout layout = NodeLayout::v2board;
+  NodeList expected;
+  for (const json& node : answer["data"]) {
+    if (const auto link = SingboxSubscription::_nativeToUri(uuid, node, layout)) {
+      if (auto record = SingboxSubscription::_parseNodeUri(*link)) expected.push_back(std::move(*record));
+    }
+  }
+  ASSERT_LT(expected.size(), answer["data"].size()) << "the fixture skips some nodes";
+
+  LoopbackServer server;
+  server.route("/user/server/fetch",
+               ServedReply{.contentType = GetParam().contentType, .body = GetParam().body(answer)});
+  ASSERT_GE(GetParam().body(answer).size(), kJsonOffLoopBytes);
+  const HttpClient panel(HttpClientOptions{.baseUrl = server.url("/")});
+
+  const LoopTurns loop;
+  const NodeList nodes = runToEnd(SingboxSubscription::_fetchNativeNodes(panel, uuid, layout));
+  EXPECT_GE(loop.turns(), 2) << "three slices of nodes, a turn of the loop between each two";
+  ASSERT_EQ(nodes.size(), expected.size());
+  EXPECT_EQ(recordsText(nodes), recordsText(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, MainLoopNativeNodesTest,
+    ::testing::Values(
+        NativeCase{"Json", "application/json", [](const json& answer) { return answer.dump(); }},
+        NativeCase{"JsonUnderAnotherType", "text/html", [](const json& answer) { return answer.dump(); }},
+        NativeCase{"JsonInAString", "application/json",
+                   [](const json& answer) { return json(answer.dump()).dump(); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace app
