@@ -9,7 +9,7 @@ and close it with Escape (the focus is back on the node card), switch to the
 plans tab with Ctrl+2 and back with Ctrl+1, and sign out from the settings
 tab (Ctrl+3).
 
-Run by keyboard_e2e.sh, which starts the panel and the app."""
+Run by drive_e2e.sh, which starts the panel and the app."""
 import os
 import sys
 

@@ -5,7 +5,7 @@ then signs out through the confirmation sheet: the sign-in screen shows with
 no way back, no core process is left, the desktop proxy is cleared and the
 Secret Service holds no sign-in token.
 
-Run by settings_e2e.sh, which starts the panel and the app."""
+Run by drive_e2e.sh, which starts the panel and the app."""
 import os
 import sys
 
