@@ -200,8 +200,11 @@ void PullToRefreshList::onDragUpdate(double, double dy) {
 void PullToRefreshList::on_map() {
   Gtk::ScrolledWindow::on_map();
   if (auto* window = dynamic_cast<Gtk::Window*>(get_toplevel())) {
+    // After the window's own handling: a focused control that takes the
+    // key keeps it, and the shell, connected before any list, holds every
+    // key back while a sheet covers the page.
     keys_ = window->signal_key_press_event().connect(
-        sigc::mem_fun(*this, &PullToRefreshList::onKeyPress), false);
+        sigc::mem_fun(*this, &PullToRefreshList::onKeyPress), true);
   }
 }
 

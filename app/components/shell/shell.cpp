@@ -67,8 +67,9 @@ bool Shell::onKeyPress(GdkEventKey* event) {
   const bool back =
       (event->keyval == GDK_KEY_Left || event->keyval == GDK_KEY_KP_Left) && mods == GDK_MOD1_MASK;
   if (sheets_->showing()) {
-    if (!escape) return false;
-    sheets_->dismissTop();
+    // The sheet's controls have had the key; nothing under the sheet (a
+    // page's shortcut, a list's refresh key) gets it.
+    if (escape) sheets_->dismissTop();
     return true;
   }
   if ((escape || back) && navigator_->canPop()) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/components/kit/pull_to_refresh_list.h"
 #include "app/components/shell/navigator.h"
 #include "app/components/shell/screen.h"
 #include "app/components/shell/sheet_layer.h"
@@ -37,7 +38,8 @@ class JournalPage : public app::Screen {
 };
 
 // A page with two buttons, "First" above "Second"; it may ask for "Second"
-// to take the focus when it comes in. It records the shortcut keys it gets.
+// to take the focus when it comes in. It takes Ctrl+digit shortcuts, as the
+// dashboard does, and records them.
 class TwoButtonPage : public app::Screen {
  public:
   explicit TwoButtonPage(bool wantsSecond) : wantsSecond_(wantsSecond) {
@@ -47,7 +49,7 @@ class TwoButtonPage : public app::Screen {
   }
   Gtk::Widget* initialFocus() override { return wantsSecond_ ? &second_ : nullptr; }
   bool onShortcut(guint keyval, GdkModifierType modifiers) override {
-    if (modifiers != GDK_CONTROL_MASK) return false;
+    if (modifiers != GDK_CONTROL_MASK || keyval < GDK_KEY_0 || keyval > GDK_KEY_9) return false;
     shortcuts.push_back(keyval);
     return true;
   }
@@ -265,6 +267,42 @@ TEST_F(NavigatorTest, ShortcutsReachTheTopPageOnlyWhileNoSheetCoversIt) {
   advance(200ms);
   press(GDK_KEY_1, GDK_CONTROL_MASK);
   EXPECT_EQ(top.shortcuts, (std::vector<guint>{GDK_KEY_2, GDK_KEY_1}));
+}
+
+app::Task<bool> countRefresh(int* refreshes) {
+  ++*refreshes;
+  co_return true;
+}
+
+// A list's refresh keys are the page's: a sheet over the page holds them back.
+TEST_F(NavigatorTest, RefreshKeysReachAListOnlyWhileNoSheetCoversIt) {
+  int refreshes = 0;
+  auto owned = std::make_unique<TwoButtonPage>(false);
+  auto* list = Gtk::make_managed<app::PullToRefreshList>([&refreshes] { return countRefresh(&refreshes); });
+  list->set_size_request(-1, 200);
+  owned->pack_start(*list, Gtk::PACK_EXPAND_WIDGET);
+  list->show_all();
+  nav().push(std::move(owned));
+  settle();
+  press(GDK_KEY_F5);
+  advance(1500ms);
+  EXPECT_EQ(refreshes, 1);
+
+  auto shown = shell().sheets().show([](app::SheetHandle&) {
+    auto button = std::make_unique<Gtk::Button>("In the sheet");
+    button->show();
+    return button;
+  });
+  advance(250ms);
+  press(GDK_KEY_F5);
+  press(GDK_KEY_r, GDK_CONTROL_MASK);
+  advance(1500ms);
+  EXPECT_EQ(refreshes, 1) << "the sheet covers the list";
+  press(GDK_KEY_Escape);
+  advance(200ms);
+  press(GDK_KEY_r, GDK_CONTROL_MASK);
+  advance(1500ms);
+  EXPECT_EQ(refreshes, 2);
 }
 
 TEST_F(NavigatorTest, EscapeClosesAnOpenSheetBeforeAnyPage) {
