@@ -28,23 +28,17 @@ Gtk::InputPurpose purposeOf(KeyboardKind kind) {
 IosStyleInput::IosStyleInput(const Glib::ustring& hint, bool isPassword, TextInputAction action,
                              std::optional<KeyboardKind> keyboard,
                              Glib::RefPtr<Gtk::EntryBuffer> buffer, Submitted onSubmitted)
-    : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL), action_(action), onSubmitted_(std::move(onSubmitted)) {
+    : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL),
+      field_(entry_, hint),
+      action_(action),
+      onSubmitted_(std::move(onSubmitted)) {
   get_style_context()->add_class("oc-input");
   set_size_request(-1, kHeight);
 
   if (buffer) entry_.set_buffer(buffer);
   entry_.set_hexpand(true);
   entry_.set_has_frame(false);
-  hint_.get_style_context()->add_class("oc-input-hint");
-  hint_.set_halign(Gtk::ALIGN_START);
-  hint_.set_ellipsize(Pango::ELLIPSIZE_END);
-  hint_.set_no_show_all(true);  // a parent's show_all must not lay it over the text
-  field_.add(entry_);
-  field_.add_overlay(hint_);
-  field_.set_overlay_pass_through(hint_, true);
-  setHint(hint);
-  entry_.get_accessible()->set_name(hint);
-  entry_.signal_changed().connect(sigc::mem_fun(*this, &IosStyleInput::showHintWhileEmpty));
+  field_.label().get_style_context()->add_class("oc-input-hint");
   const KeyboardKind kind = keyboard.value_or(KeyboardKind::Text);
   if (isPassword) {
     entry_.set_invisible_char(kObscuringChar);
@@ -66,7 +60,6 @@ IosStyleInput::IosStyleInput(const Glib::ustring& hint, bool isPassword, TextInp
   }
   setObscured(isPassword);
   show_all_children();
-  showHintWhileEmpty();
 }
 
 IosStyleInput::~IosStyleInput() = default;
@@ -77,10 +70,6 @@ void IosStyleInput::setObscured(bool obscured) {
   eyeIcon_->setName(obscured ? "visibility_off" : "visibility");
   eye_->setAccessibleNameKey(obscured ? "common.show_password" : "common.hide_password");
 }
-
-void IosStyleInput::setHint(const Glib::ustring& hint) { hint_.set_text(hint); }
-
-void IosStyleInput::showHintWhileEmpty() { hint_.set_visible(entry_.get_text_length() == 0); }
 
 void IosStyleInput::onActivate() {
   if (action_ == TextInputAction::Next) {

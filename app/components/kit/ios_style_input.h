@@ -3,9 +3,7 @@
 // field; for passwords the text starts hidden behind "•" and an eye button
 // at the right end shows or hides it.
 //
-// The hint is a label of its own over the field, shown while the field is
-// empty: GTK 3 hides an entry's placeholder while it has the focus, and the
-// forms open with the focus in their first field.
+// The hint stays while the field is empty, focused or not (FieldHint).
 //
 // The text lives in a Gtk::EntryBuffer, which the form may own and share
 // (the text survives the widget); without one the input makes its own.
@@ -15,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/components/kit/field_hint.h"
 #include "app/components/kit/icon.h"
 #include "app/components/kit/pressable.h"
 
@@ -44,9 +43,9 @@ class IosStyleInput : public Gtk::Box {
   Glib::ustring text() const { return entry_.get_text(); }
   void setText(const Glib::ustring& text) { entry_.set_text(text); }
   // Another hint for the same field; its accessible name stays.
-  void setHint(const Glib::ustring& hint);
-  Glib::ustring hint() const { return hint_.get_text(); }
-  bool hintShown() const { return hint_.get_visible(); }
+  void setHint(const Glib::ustring& hint) { field_.setText(hint); }
+  Glib::ustring hint() const { return field_.text(); }
+  bool hintShown() const { return field_.shown(); }
 
   // Whether a password is hidden; set from isPassword at creation only.
   bool obscured() const { return !entry_.get_visibility(); }
@@ -54,11 +53,9 @@ class IosStyleInput : public Gtk::Box {
  private:
   void setObscured(bool obscured);
   void onActivate();
-  void showHintWhileEmpty();
 
-  Gtk::Overlay field_;
   Gtk::Entry entry_;
-  Gtk::Label hint_;
+  FieldHint field_;
   TextInputAction action_;
   Submitted onSubmitted_;
   std::unique_ptr<Icon> eyeIcon_;

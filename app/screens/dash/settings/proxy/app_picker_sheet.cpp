@@ -62,15 +62,14 @@ AppPickerSheet::AppPickerSheet(SheetHandle& handle, std::vector<std::string> ini
   header_.pack_end(count_, Gtk::PACK_SHRINK);
   pack_start(header_, Gtk::PACK_SHRINK);
 
-  search_.set_placeholder_text(tr("routing.picker_search"));
-  search_.get_accessible()->set_name(tr("routing.picker_search"));
+  searchField_.label().get_style_context()->add_class("oc-input-hint");
   search_.set_has_frame(false);
   search_.signal_changed().connect([this] { showList(); });
   searchBox_.get_style_context()->add_class("oc-input");
   searchIcon_.get_style_context()->add_class("oc-muted");
   searchIcon_.set_margin_start(12);
   searchBox_.pack_start(searchIcon_, Gtk::PACK_SHRINK);
-  searchBox_.pack_start(search_, Gtk::PACK_EXPAND_WIDGET);
+  searchBox_.pack_start(searchField_, Gtk::PACK_EXPAND_WIDGET);
   searchBox_.set_size_request(-1, 44);
   pack_start(searchBox_, Gtk::PACK_SHRINK);
 

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "app/components/kit/app_button.h"
+#include "app/components/kit/field_hint.h"
 #include "app/components/kit/icon.h"
 #include "app/components/shell/sheet_layer.h"
+#include "app/platform/localization.h"
 #include "app/runtime/lifetime.h"
 #include "app/runtime/task.h"
 #include "app/screens/activity_spinner.h"
@@ -45,6 +47,7 @@ class AppPickerSheet : public Gtk::Box {
   Gtk::Box searchBox_{Gtk::ORIENTATION_HORIZONTAL, 8};
   Icon searchIcon_{"search", 20};
   Gtk::Entry search_;
+  FieldHint searchField_{search_, tr("routing.picker_search")};
   Gtk::Stack faces_;
   ActivitySpinner spinner_{14};
   Gtk::Label empty_;

@@ -25,41 +25,32 @@ TicketCreateSheet::TicketCreateSheet(SheetHandle& handle, PanelSession& panel)
       handle_(handle),
       panel_(panel),
       title_(tr("ticket.create")),
+      subjectField_(subject_, tr("ticket.subject")),
+      contentField_(content_, contentScroll_, tr("ticket.content")),
       button_(tr("ticket.create")) {
   setTextStyle(title_, kTitleSize, Pango::WEIGHT_BOLD);
   title_.set_xalign(0);
-  subject_.set_placeholder_text(tr("ticket.subject"));
-  subject_.get_accessible()->set_name(tr("ticket.subject"));
   subject_.set_has_frame(false);
   subject_.get_style_context()->add_class("oc-filled-field");
   subject_.signal_activate().connect([this] { content_.grab_focus(); });
   content_.set_wrap_mode(Gtk::WRAP_WORD_CHAR);
   content_.set_accepts_tab(false);
-  content_.get_accessible()->set_name(tr("ticket.content"));
   content_.get_style_context()->add_class("oc-filled-text");
   contentScroll_.get_style_context()->add_class("oc-filled-field");
   contentScroll_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   contentScroll_.set_min_content_height(kContentLines * kLineHeight + 24);
   contentScroll_.add(content_);
-  contentHint_.set_text(tr("ticket.content"));
-  contentHint_.get_style_context()->add_class("oc-outline-text");
-  setTextStyle(contentHint_, 14);
-  contentHint_.set_halign(Gtk::ALIGN_START);
-  contentHint_.set_valign(Gtk::ALIGN_START);
-  contentHint_.set_margin_start(16);
-  contentHint_.set_margin_top(12);
-  contentArea_.add(contentScroll_);
-  contentArea_.add_overlay(contentHint_);
-  contentArea_.set_overlay_pass_through(contentHint_, true);
-  content_.get_buffer()->signal_changed().connect(
-      [this] { contentHint_.set_visible(content_.get_buffer()->size() == 0); });
+  subjectField_.label().get_style_context()->add_class("oc-filled-hint");
+  for (const char* style : {"oc-filled-hint", "oc-multiline-hint"}) {
+    contentField_.label().get_style_context()->add_class(style);
+  }
   button_.set_size_request(-1, kButtonHeight);
   button_.signal_clicked().connect([this] { submit(); });
 
   title_.set_margin_bottom(kAfterTitle);
-  subject_.set_margin_bottom(kBetweenFields);
-  contentArea_.set_margin_bottom(kBeforeButton);
-  for (Gtk::Widget* part : std::initializer_list<Gtk::Widget*>{&title_, &subject_, &contentArea_,
+  subjectField_.set_margin_bottom(kBetweenFields);
+  contentField_.set_margin_bottom(kBeforeButton);
+  for (Gtk::Widget* part : std::initializer_list<Gtk::Widget*>{&title_, &subjectField_, &contentField_,
                                                                &button_}) {
     part->set_margin_start(kSide);
     part->set_margin_end(kSide);

@@ -6,6 +6,7 @@
 
 #include "app/components/kit/app_button.h"
 #include "app/components/kit/bottom_sheet_wrapper.h"
+#include "app/components/kit/field_hint.h"
 #include "app/runtime/lifetime.h"
 #include "app/runtime/task.h"
 
@@ -31,10 +32,10 @@ class TicketCreateSheet : public BottomSheetWrapper {
   bool submitting_ = false;
   Gtk::Label title_;
   Gtk::Entry subject_;
-  Gtk::Overlay contentArea_;
+  FieldHint subjectField_;
   Gtk::ScrolledWindow contentScroll_;
   Gtk::TextView content_;
-  Gtk::Label contentHint_;  // a text view has no hint of its own
+  FieldHint contentField_;
   AppButton button_;
   Lifetime lifetime_;  // last: ends before the widgets its task touches
 };

@@ -103,9 +103,8 @@ TicketDetailPage::TicketDetailPage(AppServices& services, std::int64_t ticketId)
 
   replyBar_.get_style_context()->add_class("oc-reply-bar");
   replyBar_.set_spacing(8);
-  reply_.set_placeholder_text(tr("ticket.reply"));
-  reply_.get_accessible()->set_name(tr("ticket.reply"));
   reply_.get_style_context()->add_class("oc-reply-field");
+  replyField_.label().get_style_context()->add_class("oc-reply-hint");
   reply_.signal_activate().connect([this] { _send(); });
   sendButton_.setAccessibleName(tr("ticket.send"));
   sendButton_.set_tooltip_text(tr("ticket.send"));
@@ -114,7 +113,7 @@ TicketDetailPage::TicketDetailPage(AppServices& services, std::int64_t ticketId)
   sendSlot_.add(sendButton_, "send");
   sendSlot_.add(sendSpinner_, "sending");
   sendSlot_.set_valign(Gtk::ALIGN_CENTER);
-  replyBar_.pack_start(reply_, Gtk::PACK_EXPAND_WIDGET);
+  replyBar_.pack_start(replyField_, Gtk::PACK_EXPAND_WIDGET);
   replyBar_.pack_start(sendSlot_, Gtk::PACK_SHRINK);
 
   column_.pack_start(scroller_, Gtk::PACK_EXPAND_WIDGET);

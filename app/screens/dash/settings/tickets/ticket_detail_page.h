@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "app/components/kit/animation_controller.h"
+#include "app/components/kit/field_hint.h"
 #include "app/components/kit/icon.h"
 #include "app/components/kit/pressable.h"
 #include "app/components/shell/screen.h"
+#include "app/platform/localization.h"
 #include "app/models/ticket.h"
 #include "app/runtime/task.h"
 #include "app/runtime/timer.h"
@@ -71,6 +73,7 @@ class TicketDetailPage : public Screen {
   Gtk::Label closedNote_;
   Gtk::Box replyBar_{Gtk::ORIENTATION_HORIZONTAL};
   Gtk::Entry reply_;
+  FieldHint replyField_{reply_, tr("ticket.reply")};
   Gtk::Stack sendSlot_;
   Icon sendIcon_;
   Pressable sendButton_;
