@@ -4,6 +4,7 @@
 #include "app/components/kit/rounded_path.h"
 #include "app/components/theme/curves.h"
 #include "app/components/theme/theme.h"
+#include "app/platform/localization.h"
 
 namespace app {
 
@@ -51,16 +52,29 @@ PageDots::PageDots(int count, std::function<void(int page)> onTap) {
     dot->area.set_margin_top(4);
     dot->area.set_margin_bottom(4);
     dot->pressable = std::make_unique<Pressable>(dot->area, [onTap, page] { onTap(page); });
-    dot->pressable->setAccessibleName(std::to_string(page + 1));
+    dot->pressable->setChecked(page == 0);
     pack_start(*dot->pressable, Gtk::PACK_SHRINK);
     dots_.push_back(std::move(dot));
   }
+  std::vector<Pressable*> group;
+  for (auto& dot : dots_) group.push_back(dot->pressable.get());
+  makeRadioGroup(group);
+  nameDots();
   Theme::instance().signal_changed().connect(sigc::track_obj(
       [this] {
         for (auto& dot : dots_) dot->area.queue_draw();
       },
       *this));
+  Localization::instance().signal_changed().connect(sigc::track_obj([this] { nameDots(); }, *this));
   show_all();
+}
+
+// "Notice 2 of 3": a screen reader tells the page and how many there are.
+void PageDots::nameDots() {
+  const int count = static_cast<int>(dots_.size());
+  for (int page = 0; page < count; ++page) {
+    dots_[static_cast<std::size_t>(page)]->pressable->setAccessibleName(tr("home.notice_page", page + 1, count));
+  }
 }
 
 PageDots::~PageDots() = default;
@@ -68,8 +82,10 @@ PageDots::~PageDots() = default;
 void PageDots::setCurrent(int page) {
   if (page == current_ || page < 0 || page >= static_cast<int>(dots_.size())) return;
   dots_[static_cast<std::size_t>(current_)]->grow.reverse(kEase);
+  dots_[static_cast<std::size_t>(current_)]->pressable->setChecked(false);
   current_ = page;
   dots_[static_cast<std::size_t>(page)]->grow.forward(kEase);
+  dots_[static_cast<std::size_t>(page)]->pressable->setChecked(true);
 }
 
 double PageDots::dotWidth(int page) const {

@@ -1,7 +1,8 @@
 #pragma once
 // The carousel's page dots: one per page, the current one wide and in the
 // full primary colour; width and colour ease over 250 ms. A tap on a dot
-// asks for its page.
+// asks for its page. For a screen reader the dots are a radio group, the
+// current page checked.
 #include <gtkmm.h>
 
 #include <functional>
@@ -25,6 +26,8 @@ class PageDots : public Gtk::Box {
 
  private:
   struct Dot;
+  void nameDots();
+
   int current_ = 0;
   std::vector<std::unique_ptr<Dot>> dots_;
 };

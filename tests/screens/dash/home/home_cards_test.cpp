@@ -15,6 +15,7 @@
 #include "app/screens/dash/home/node_selector_sheet.h"
 #include "app/screens/dash/home/notice_carousel.h"
 #include "app/screens/dash/home/notice_detail_sheet.h"
+#include "app/screens/dash/home/page_dots.h"
 #include "app/screens/dash/home/subscribe_card.h"
 #include "app/screens/dash/home/tablet_subscribe_cards.h"
 #include "tests/screens/screen_harness.h"
@@ -278,6 +279,18 @@ TEST_F(HomeCardsTest, CarouselDotsFollowTheNoticesAndATapOnADotTurnsToIt) {
   EXPECT_EQ(page().state.noticeIndex(), 2);
   EXPECT_DOUBLE_EQ(carousel.dots()->dotWidth(2), 16);
   EXPECT_DOUBLE_EQ(carousel.dots()->dotWidth(0), 5);
+
+  // A screen reader hears which notice of how many, the current one checked.
+  const auto checked = [&](int dot) {
+    AtkStateSet* states = atk_object_ref_state_set(gtk_widget_get_accessible(carousel.dots()->dot(dot).gobj()));
+    const bool is = atk_state_set_contains_state(states, ATK_STATE_CHECKED);
+    g_object_unref(states);
+    return is;
+  };
+  EXPECT_EQ(carousel.dots()->dot(1).get_accessible()->get_name(), app::tr("home.notice_page", 2, 3));
+  EXPECT_EQ(carousel.dots()->dot(1).get_accessible()->get_role(), Atk::ROLE_RADIO_BUTTON);
+  EXPECT_TRUE(checked(2));
+  EXPECT_FALSE(checked(0));
 }
 
 TEST_F(HomeCardsTest, TheMouseOverTheCarouselPausesItUntilThreeSecondsAfterLeaving) {
