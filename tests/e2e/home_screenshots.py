@@ -5,6 +5,7 @@ first, then the home tab with a node, and the node sheet before, during and
 after a speed test, and the demo's HTML notice opened from the carousel.
 Run by home_screenshots.sh."""
 import os
+import re
 import sys
 import time
 
@@ -70,7 +71,10 @@ def main(args):
     # The demo's first notice is HTML: back to the tab, to its page, open it.
     click(app.wait_for("radio button", SECONDS, name=AUTO_GROUP))
     time.sleep(SETTLE_SECONDS)
-    click(app.wait_for("push button", SECONDS, name="1"))
+    # The first of the carousel's page dots, "Notice 1 of N".
+    dot = re.compile(re.escape(tr("home.notice_page")).replace(re.escape("{}"), r"(\d+)"))
+    click(app.wait_for("radio button", SECONDS,
+                       name_test=lambda n: (m := dot.fullmatch(n or "")) is not None and m[1] == "1"))
     time.sleep(SETTLE_SECONDS)
     click(app.wait_for("push button", SECONDS, name=HTML_NOTICE))
     time.sleep(SETTLE_SECONDS)

@@ -2,14 +2,12 @@
 
 #include <algorithm>
 
-#include "app/components/theme/theme.h"
 #include "app/platform/localization.h"
 
 namespace app {
 
 TabBar::TabBar(const std::vector<TabItem>& items, std::function<void(int index)> onTap)
-    : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL), items_(items) {
-  get_style_context()->add_class("oc-tab-bar");
+    : CachedSurfaceBox(Gtk::ORIENTATION_HORIZONTAL, "oc-tab-bar"), items_(items) {
   get_accessible()->set_role(Atk::ROLE_PAGE_TAB_LIST);
   set_homogeneous(true);
   set_size_request(-1, kHeight);
@@ -31,16 +29,12 @@ TabBar::TabBar(const std::vector<TabItem>& items, std::function<void(int index)>
         return targets;
       },
       [this] { return selected_; }, [onTap](int index) { onTap(index); });
-  themeChanged_ =
-      Theme::instance().signal_changed().connect(sigc::mem_fun(*this, &TabBar::followBrightness));
   languageChanged_ =
       Localization::instance().signal_changed().connect(sigc::mem_fun(*this, &TabBar::retranslate));
-  followBrightness();
   show_all_children();
 }
 
 TabBar::~TabBar() {
-  themeChanged_.disconnect();
   languageChanged_.disconnect();
 }
 
@@ -64,13 +58,4 @@ void TabBar::setSelected(int index) {
 
 // The shadow is stronger on the dark theme, where a light one would vanish:
 // the stylesheet keys it on this class.
-void TabBar::followBrightness() {
-  auto style = get_style_context();
-  if (Theme::instance().scheme().dark()) {
-    style->add_class("oc-dark");
-  } else {
-    style->remove_class("oc-dark");
-  }
-}
-
 }  // namespace app

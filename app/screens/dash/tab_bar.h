@@ -1,7 +1,8 @@
 #pragma once
 // The dashboard's floating tab bar: a rounded bar 60 high with a light
 // shadow, floating 20 in from the sides and 14 above the bottom, holding one
-// equal cell per tab.
+// equal cell per tab. Lists scroll beneath it: its surface is rendered once
+// per size and style (CachedSurfaceBox).
 #include <gtkmm.h>
 
 #include <functional>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "app/components/kit/arrow_key_group.h"
+#include "app/components/kit/cached_surface_box.h"
 #include "app/screens/dash/tab_bar_cell.h"
 
 namespace app {
@@ -19,7 +21,7 @@ struct TabItem {
   std::string labelKey;  // translation key of the label
 };
 
-class TabBar : public Gtk::Box {
+class TabBar : public CachedSurfaceBox {
  public:
   static constexpr int kHeight = 60;
   static constexpr int kSideInset = 20;
@@ -39,7 +41,6 @@ class TabBar : public Gtk::Box {
   std::size_t size() const { return cells_.size(); }
 
  private:
-  void followBrightness();
   void retranslate();
 
   std::vector<TabItem> items_;
@@ -48,7 +49,6 @@ class TabBar : public Gtk::Box {
   bool shownOnce_ = false;
   // One Tab stop; the arrows move between the tabs and open them.
   std::unique_ptr<ArrowKeyGroup> keys_;
-  sigc::connection themeChanged_;
   sigc::connection languageChanged_;
 };
 

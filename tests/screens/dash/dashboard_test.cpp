@@ -152,6 +152,24 @@ TEST_F(DashboardTest, TheSelectedCellGrowsAndTurnsSemiBoldEasingOutOver200ms) {
   EXPECT_DOUBLE_EQ(bar.cell(2).iconScale(), 1.0) << "untouched";
 }
 
+// Lists scroll under the floating bar and its cells animate: its blurred
+// shadow is rendered once, not at every frame.
+TEST_F(DashboardTest, TheTabBarRendersItsSurfaceOnceWhileItsCellsAnimate) {
+  app::TabBar& bar = dashboard->tabBar();
+  advance(300ms);
+  ASSERT_GE(bar.surfaceRenders(), 1) << "the bar paints its surface";
+  const int before = bar.surfaceRenders();
+  int frames = 0;
+  bar.signal_draw().connect([&frames](const Cairo::RefPtr<Cairo::Context>&) {
+    ++frames;
+    return false;
+  }, false);
+  tapTab(DashboardScreen::kPlans);
+  for (int step = 0; step < 4; ++step) advance(50ms);
+  EXPECT_GT(frames, 1) << "the cells' animation repaints the bar";
+  EXPECT_EQ(bar.surfaceRenders(), before);
+}
+
 struct TabKey {
   guint keyval;
   GdkModifierType modifiers = GdkModifierType(0);
