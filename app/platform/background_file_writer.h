@@ -4,11 +4,8 @@
 // Each write goes to a temporary file in the same folder, is synced, and is
 // renamed over the target (g_file_set_contents_full, CONSISTENT), so readers
 // and crashes see the old or the new contents, never a mix, also for the
-// very first write. The blocking work runs on a GTask worker thread. Writes
-// asked for while one is running are gathered: only the latest contents
-// follow.
-#include <gio/gio.h>
-
+// very first write. The blocking work runs on a worker thread. Writes asked
+// for while one is running are gathered: only the latest contents follow.
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,9 +30,8 @@ class BackgroundFileWriter : public std::enable_shared_from_this<BackgroundFileW
 
  private:
   explicit BackgroundFileWriter(std::string path) : path_(std::move(path)) {}
-  void start(std::string contents);
-  static void writeInThread(GTask* task, gpointer, gpointer job, GCancellable*);
-  static void onWritten(GObject*, GAsyncResult* result, gpointer self);
+  // Writes `contents`, then whatever came meanwhile, until nothing is left.
+  Task<void> writeAll(std::string contents);
 
   std::string path_;
   bool writing_ = false;
