@@ -1,7 +1,9 @@
 // The app's running costs, measured the way a user meets them, so one change
 // can be compared with the next:
 //
-//   dashboard_bench dashboard N   signs the demo account in with N nodes,
+//   dashboard_bench dashboard N   signs the demo account in with N nodes
+//                                 (the demo panel runs as a process of its
+//                                 own, so every figure is the app's alone),
 //                                 shows the dashboard over the stand-in core
 //                                 and prints, once it has settled: the longest
 //                                 main-loop iteration while it loaded (also
@@ -15,7 +17,10 @@
 //
 // Run it inside a private session with a display (bench/dashboard/run.sh).
 // The app's real clock runs throughout: nothing here is simulated.
+#include <gio/gio.h>
 #include <gtkmm.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -25,6 +30,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/components/shell/navigator.h"
@@ -48,7 +54,6 @@
 #include "tests/support/loopback_server.h"
 #include "tests/support/run_task.h"
 #include "tests/support/x_server.h"
-#include "tools/demo_panel/demo_panel.h"
 
 namespace {
 
@@ -138,6 +143,52 @@ int countFrames(Gtk::Window& window, std::chrono::milliseconds span) {
   return frames;
 }
 
+// `demo_panel --port 0 --nodes N`, running until this ends (or the bench
+// dies: a crashed run leaves no panel behind); it tells the free port it
+// took on its first line of output.
+class PanelProcess {
+ public:
+  explicit PanelProcess(int nodes) {
+    const std::string count = std::to_string(nodes);
+    GSubprocessLauncher* launcher = g_subprocess_launcher_new(G_SUBPROCESS_FLAGS_STDOUT_PIPE);
+    g_subprocess_launcher_set_child_setup(
+        launcher, +[](gpointer) { prctl(PR_SET_PDEATHSIG, SIGTERM); }, nullptr, nullptr);
+    GError* error = nullptr;
+    process_ = g_subprocess_launcher_spawn(launcher, &error, DEMO_PANEL_PATH, "--port", "0", "--nodes",
+                                           count.c_str(), "--staff-reply", "0", nullptr);
+    g_object_unref(launcher);
+    if (!process_) {
+      std::cerr << "demo_panel: " << error->message << "\n";
+      g_error_free(error);
+      return;
+    }
+    GDataInputStream* lines = g_data_input_stream_new(g_subprocess_get_stdout_pipe(process_));
+    gchar* line = g_data_input_stream_read_line_utf8(lines, nullptr, nullptr, nullptr);
+    const std::string_view first = line ? line : "";
+    constexpr std::string_view kAt = " at ";
+    if (const auto at = first.find(kAt); at != std::string_view::npos) {
+      siteAddress_ = first.substr(at + kAt.size());
+    }
+    g_free(line);
+    g_object_unref(lines);
+  }
+  ~PanelProcess() {
+    if (!process_) return;
+    g_subprocess_send_signal(process_, SIGTERM);
+    g_subprocess_wait(process_, nullptr, nullptr);
+    g_object_unref(process_);
+  }
+  PanelProcess(const PanelProcess&) = delete;
+  PanelProcess& operator=(const PanelProcess&) = delete;
+
+  // "http://127.0.0.1:PORT"; empty when it did not start.
+  const std::string& siteAddress() const { return siteAddress_; }
+
+ private:
+  GSubprocess* process_ = nullptr;
+  std::string siteAddress_;
+};
+
 int dashboard(int nodes) {
   if (!testing_support::initGtkOnPrivateServer()) {
     std::cerr << "no display\n";
@@ -151,18 +202,11 @@ int dashboard(int nodes) {
   for (const char* key : {"selected_node", "clash_mode", "cached_node_tags"}) {
     app::Preferences::instance().remove(key);
   }
-  demo_panel::DemoPanel panel;
-  // As many nodes as asked for, made from the seeded ones.
-  const std::vector<demo_panel::DemoNode> seeds = panel.state().nodes;
-  panel.state().nodes.clear();
-  for (int i = 0; i < nodes; ++i) {
-    demo_panel::DemoNode node = seeds[static_cast<std::size_t>(i) % seeds.size()];
-    node.id = i + 1;
-    node.name = node.name + " " + std::to_string(i);
-    node.port = 20000 + i % 40000;
-    panel.state().nodes.push_back(node);
+  const PanelProcess panel(nodes);
+  if (panel.siteAddress().empty()) {
+    std::cerr << "the demo panel did not start\n";
+    return 1;
   }
-  panel.start();
 
   app::ThemePrefs::themeNotifier().set(app::ThemeMode::Light);
   app::Theme::instance().attach(*app::Color::fromHex("#7154fe"));
@@ -178,7 +222,7 @@ int dashboard(int nodes) {
   testing_support::pumpUntil([&] { return view->get_mapped(); });
 
   std::optional<LoopWatch> watch(std::in_place);
-  test_services::signInDemoAccount(panel, services->panel());
+  test_services::signInDemoAccount(services->panel());
   shell.navigator().replaceAll(std::make_unique<app::DashboardScreen>(*services));
   app::ConnectionController& engine = services->connection();
   // The loop's longest turn until the core runs (the subscription parsed,

@@ -5,12 +5,15 @@
 #                 screen (the bundle's desktop_host against the demo panel);
 #   dashboard N   at 0, 1,000 and 10,000 nodes: the longest main-loop
 #                 iteration while it loaded, frames over 10 s idle, CPU over
-#                 30 s idle, resident memory;
+#                 30 s idle, resident memory; the bench starts a demo panel
+#                 of its own with N nodes as a separate process on a free
+#                 port, so these are the app's figures alone;
 #   lookups       10,000 latency look-ups against the stand-in core.
 # Every run has a private session under Xvfb (without GLX, as a desktop
 # without software rendering), so the user's settings are never touched,
-# and the whole script a private network namespace, so the demo panel's
-# fixed port 18080 is ours.
+# and the whole script a private network namespace, so port 18080 is ours:
+# the demo panel started there serves the start-up figure and answers the
+# stand-in core's delay tests (the demo settings point the test URL at it).
 # Usage: bench/dashboard/run.sh [BUILD_DIR]   (default: build-bench)
 #        RUNS=N to change the number of runs.
 set -euo pipefail
@@ -20,7 +23,10 @@ runs=${RUNS:-5}
 bench="$build/bench/dashboard_bench"
 first_frame=${FIRST_FRAME:-$build/bench/first_frame}
 for program in "$bench" "$first_frame" "$build/bundle/desktop_host" "$build/tools/demo_panel/demo_panel"; do
-  [ -x "$program" ] || { echo "no $program: cmake --build $build --target dashboard_bench first_frame" >&2; exit 1; }
+  [ -x "$program" ] || {
+    echo "no $program: cmake --build $build --target dashboard_bench first_frame desktop_host demo_panel_server" >&2
+    exit 1
+  }
 done
 if [ -z "${BENCH_NETNS:-}" ]; then
   export BENCH_NETNS=1

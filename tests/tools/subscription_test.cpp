@@ -7,6 +7,7 @@
 
 #include "app/platform/base64.h"
 #include "tests/tools/demo_panel_fixture.h"
+#include "tools/demo_panel/seed_data.h"
 
 namespace demo_panel {
 namespace {
@@ -141,6 +142,37 @@ TEST_F(SubscriptionTest, FollowsNodeChangesAtRunTime) {
     EXPECT_EQ(nodesOnly[i], panel.state().nodes[i].name);
   }
   EXPECT_EQ(links().back().port, 24443);
+}
+
+TEST_F(SubscriptionTest, RepeatedNodesEachKeepTheirSeedsProtocolUnderTheirOwnNameAndPort) {
+  const std::vector<ParsedLink> seeded = links();
+  const std::vector<DemoNode> seeds = panel.state().nodes;
+  const int count = static_cast<int>(seeds.size()) * 2 + 1;
+  repeatNodes(panel.state(), count);
+  const std::vector<ParsedLink> all = links();
+  const std::vector<ParsedLink> repeated(all.begin() + 3, all.end());
+  ASSERT_EQ(repeated.size(), static_cast<std::size_t>(count));
+  std::set<std::string> names;
+  std::set<int> ports;
+  for (int i = 0; i < count; ++i) {
+    const DemoNode& seed = seeds[static_cast<std::size_t>(i) % seeds.size()];
+    const auto seedLink = std::find_if(seeded.begin(), seeded.end(),
+                                       [&](const ParsedLink& l) { return l.name == seed.name; });
+    ASSERT_NE(seedLink, seeded.end()) << seed.name;
+    const ParsedLink& link = repeated[static_cast<std::size_t>(i)];
+    EXPECT_EQ(link.name, seed.name + " " + std::to_string(i));
+    EXPECT_EQ(link.scheme, seedLink->scheme) << link.name;
+    EXPECT_EQ(link.host, seed.host) << link.name;
+    names.insert(link.name);
+    ports.insert(link.port);
+  }
+  EXPECT_EQ(names.size(), static_cast<std::size_t>(count));
+  EXPECT_EQ(ports.size(), static_cast<std::size_t>(count));
+}
+
+TEST_F(SubscriptionTest, RepeatingNoNodesLeavesOnlyTheAccountFacts) {
+  repeatNodes(panel.state(), 0);
+  EXPECT_EQ(links().size(), 3u);
 }
 
 struct UnusablePlan {

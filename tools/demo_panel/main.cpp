@@ -1,4 +1,5 @@
 // demo_panel [--port N] [--encrypt PASSPHRASE] [--kind KIND] [--prefix PREFIX]
+//            [--staff-reply SECONDS] [--email-verify] [--nodes N]
 //
 // Runs the demo panel until SIGINT or SIGTERM. See README.md for the demo
 // account and what the panel serves.
@@ -26,6 +27,7 @@ gboolean quit(gpointer loop) {
 int main(int argc, char** argv) {
   gint port = 18080;
   gint staffReplySeconds = 10;
+  gint nodes = -1;
   gboolean emailVerify = FALSE;
   gchar* passphrase = nullptr;
   gchar* kindText = nullptr;
@@ -41,6 +43,8 @@ int main(int argc, char** argv) {
        "Seconds until support staff answer a ticket message (0: never)", "SECONDS"},
       {"email-verify", 0, 0, G_OPTION_ARG_NONE, &emailVerify,
        "Registration asks for an e-mail code (printed here, as the panel's mail)", nullptr},
+      {"nodes", 0, 0, G_OPTION_ARG_INT, &nodes,
+       "Serve N nodes made from the seeded ones (default: the seeded nodes)", "N"},
       {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr}};
   GOptionContext* context = g_option_context_new("- the loopback demo panel");
   g_option_context_add_main_entries(context, entries, nullptr);
@@ -76,6 +80,7 @@ int main(int argc, char** argv) {
 
   demo_panel::DemoPanel panel(std::move(options));
   if (emailVerify) panel.state().publicConfig["is_email_verify"] = 1;
+  if (nodes >= 0) demo_panel::repeatNodes(panel.state(), nodes);
   try {
     panel.start();
   } catch (const std::exception& e) {

@@ -1,5 +1,9 @@
 #include "tools/demo_panel/seed_data.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "app/platform/base64.h"
 
 namespace demo_panel {
@@ -381,6 +385,20 @@ PanelState seedPanelState(Seconds now) {
                       {"android_version", "1.0.0"}, {"android_download_url", ""},
                       {"linux_version", "1.0.0"},   {"linux_download_url", ""}};
   return state;
+}
+
+void repeatNodes(PanelState& state, int count) {
+  const std::vector<DemoNode> seeds = std::move(state.nodes);
+  state.nodes.clear();
+  if (seeds.empty()) return;
+  state.nodes.reserve(static_cast<std::size_t>(std::max(0, count)));
+  for (int i = 0; i < count; ++i) {
+    DemoNode node = seeds[static_cast<std::size_t>(i) % seeds.size()];
+    node.id = i + 1;
+    node.name += " " + std::to_string(i);
+    node.port = 20000 + i % 40000;
+    state.nodes.push_back(std::move(node));
+  }
 }
 
 }  // namespace demo_panel

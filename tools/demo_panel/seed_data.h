@@ -14,4 +14,9 @@ inline constexpr int kDemoAccountId = 1;
 // messages lie in the past.
 PanelState seedPanelState(Seconds now);
 
+// Replaces the listed nodes with `count` made from them in turn, for a
+// subscription of any size: node i keeps its seed's protocol and settings
+// and gets id i + 1, the seed's name followed by " i", and its own port.
+void repeatNodes(PanelState& state, int count);
+
 }  // namespace demo_panel

@@ -63,11 +63,15 @@ void installStandinCore() {
 }
 
 void signInDemoAccount(demo_panel::DemoPanel& panel, app::PanelSession& session) {
+  signInDemoAccount(session);
+  panel.clearReceived();
+}
+
+void signInDemoAccount(app::PanelSession& session) {
   const app::HttpResponse answer = testing_support::runToEnd(session.client().post(
       "passport/auth/login", {{"email", demo_panel::kDemoEmail}, {"password", demo_panel::kDemoPassword}}));
   testing_support::runToEnd(
       session.saveAuthToken(app::extractData(answer).value().at("auth_data").get<std::string>()));
-  panel.clearReceived();
 }
 
 bool loopbackPortFree(int port) {

@@ -19,6 +19,8 @@ void installStandinCore();
 // Signs the demo account in through the session's client and holds its
 // token, as after a sign-in; the panel's request log starts empty after.
 void signInDemoAccount(demo_panel::DemoPanel& panel, app::PanelSession& session);
+// The same against a panel of another process.
+void signInDemoAccount(app::PanelSession& session);
 
 // The demo settings point the delay tests at the panel's /generate_204 on
 // this port, so an engine test's panel listens there.
