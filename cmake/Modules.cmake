@@ -17,7 +17,11 @@ target_include_directories(app_common INTERFACE
 target_compile_options(app_common INTERFACE ${APP_WARNINGS})
 target_link_libraries(app_common INTERFACE
   PkgConfig::GTKMM PkgConfig::SOUP PkgConfig::SECRET PkgConfig::PCRE2
-  OpenSSL::Crypto ZLIB::ZLIB nlohmann_json::nlohmann_json)
+  ZLIB::ZLIB nlohmann_json::nlohmann_json)
+# libcrypto's headers only: the app opens the library when it first needs it
+# (app/platform/crypto_library.h); programs that call it directly link it.
+target_include_directories(app_common SYSTEM INTERFACE
+  $<TARGET_PROPERTY:OpenSSL::Crypto,INTERFACE_INCLUDE_DIRECTORIES>)
 
 # The header every module precompiles: the heavy library headers only.
 add_library(app_pch STATIC "${CMAKE_SOURCE_DIR}/cmake/pch.cpp")

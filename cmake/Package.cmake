@@ -33,11 +33,12 @@ set(CPACK_DEBIAN_PACKAGE_SECTION "net")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 # Libraries from what the programs link (libappcore.so lies in the
-# package's own folder); programs and settings the app runs or reads.
+# package's own folder); programs and settings the app runs or reads, and
+# libcrypto, which the app opens when it first needs it instead of linking.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "${BUNDLE_DIR}/lib")
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "gsettings-desktop-schemas, procps, libcap2-bin, pkexec | policykit-1, dbus-user-session | default-dbus-session-bus | dbus-session-bus")
+    "libssl3, gsettings-desktop-schemas, procps, libcap2-bin, pkexec | policykit-1, dbus-user-session | default-dbus-session-bus | dbus-session-bus")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

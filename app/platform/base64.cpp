@@ -1,11 +1,11 @@
 #include "app/platform/base64.h"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+
+#include "app/platform/crypto_library.h"
 
 namespace app {
 namespace {
@@ -43,14 +43,15 @@ constexpr std::array<std::int8_t, 256> kSymbolValues = [] {
 }  // namespace
 
 std::string base64Encode(std::string_view bytes) {
+  const CryptoLibrary& crypto = cryptoLibrary();
   std::string text;
   text.reserve((bytes.size() + 2) / 3 * 4);
   for (std::size_t pos = 0; pos < bytes.size(); pos += kEncodeSlice) {
     const std::size_t n = std::min(kEncodeSlice, bytes.size() - pos);
     std::string out((n + 2) / 3 * 4 + 1, '\0');  // EVP_EncodeBlock adds a NUL
-    const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                        reinterpret_cast<const unsigned char*>(bytes.data() + pos),
-                                        static_cast<int>(n));
+    const int written = crypto.encodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                           reinterpret_cast<const unsigned char*>(bytes.data() + pos),
+                                           static_cast<int>(n));
     text.append(out.data(), static_cast<std::size_t>(written));
   }
   return text;

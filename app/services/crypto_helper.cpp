@@ -1,10 +1,6 @@
 #include "app/services/crypto_helper.h"
 
 #include <glib.h>
-#include <openssl/crypto.h>
-#include <openssl/err.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
 
 #include <memory>
 #include <optional>
@@ -12,6 +8,7 @@
 #include <vector>
 
 #include "app/platform/base64.h"
+#include "app/platform/crypto_library.h"
 
 namespace app {
 namespace {
@@ -19,19 +16,20 @@ namespace {
 constexpr std::size_t kHeaderSize = CryptoHelper::kSaltSize + CryptoHelper::kIvSize;
 constexpr std::size_t kBlockSize = 16;
 
-using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
+using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(CryptoLibrary::cipherContextFree)>;
 
 // Wipes the key when it goes out of scope, on every path.
 struct ScopedKey {
   CryptoHelper::Key bytes;
-  ~ScopedKey() { OPENSSL_cleanse(bytes.data(), bytes.size()); }
+  ~ScopedKey() { cryptoLibrary().cleanse(bytes.data(), bytes.size()); }
 };
 
 // The reason text of OpenSSL's latest error, e.g. "bad decrypt".
 std::string openSslError(const char* fallback) {
-  const unsigned long code = ERR_get_error();
-  ERR_clear_error();
-  const char* reason = code != 0 ? ERR_reason_error_string(code) : nullptr;
+  const CryptoLibrary& crypto = cryptoLibrary();
+  const unsigned long code = crypto.errorCode();
+  crypto.clearErrors();
+  const char* reason = code != 0 ? crypto.errorReason(code) : nullptr;
   return reason != nullptr ? reason : fallback;
 }
 
@@ -43,8 +41,9 @@ const unsigned char* bytesOf(std::string_view text) {
 // Returns an error text, empty on success.
 std::string runCipher(bool encrypting, const CryptoHelper::Key& key, const unsigned char* iv,
                       std::string_view input, std::string& output) {
-  CipherContext ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
-  if (!ctx || EVP_CipherInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, key.data(), iv,
+  const CryptoLibrary& crypto = cryptoLibrary();
+  CipherContext ctx(crypto.cipherContextNew(), crypto.cipherContextFree);
+  if (!ctx || crypto.cipherInit(ctx.get(), crypto.aes256Cbc(), nullptr, key.data(), iv,
                                 encrypting ? 1 : 0) != 1) {
     return openSslError("cipher set-up failed");
   }
@@ -53,9 +52,9 @@ std::string runCipher(bool encrypting, const CryptoHelper::Key& key, const unsig
   auto* out = reinterpret_cast<unsigned char*>(output.data() + start);
   int updated = 0;
   int finished = 0;
-  if (EVP_CipherUpdate(ctx.get(), out, &updated, bytesOf(input), static_cast<int>(input.size())) !=
-          1 ||
-      EVP_CipherFinal_ex(ctx.get(), out + updated, &finished) != 1) {
+  if (crypto.cipherUpdate(ctx.get(), out, &updated, bytesOf(input),
+                          static_cast<int>(input.size())) != 1 ||
+      crypto.cipherFinal(ctx.get(), out + updated, &finished) != 1) {
     output.resize(start);
     return openSslError("cipher failed");
   }
@@ -87,8 +86,9 @@ CryptoHelper::Key CryptoHelper::_deriveKey(std::string_view passphrase,
                                            std::span<const unsigned char> salt) {
   Key key{};
   const std::string pass(passphrase);  // never a null pointer, even when empty
-  if (PKCS5_PBKDF2_HMAC(pass.c_str(), static_cast<int>(pass.size()), salt.data(),
-                        static_cast<int>(salt.size()), kIterations, EVP_sha256(),
+  const CryptoLibrary& crypto = cryptoLibrary();
+  if (crypto.pbkdf2Hmac(pass.c_str(), static_cast<int>(pass.size()), salt.data(),
+                        static_cast<int>(salt.size()), kIterations, crypto.sha256(),
                         static_cast<int>(key.size()), key.data()) != 1) {
     throw std::runtime_error("PBKDF2 failed: " + openSslError("unknown error"));
   }
@@ -97,7 +97,7 @@ CryptoHelper::Key CryptoHelper::_deriveKey(std::string_view passphrase,
 
 std::string CryptoHelper::randomHex(std::size_t bytes) {
   std::vector<unsigned char> random(bytes);
-  if (bytes > 0 && RAND_bytes(random.data(), static_cast<int>(bytes)) != 1) {
+  if (bytes > 0 && cryptoLibrary().randomBytes(random.data(), static_cast<int>(bytes)) != 1) {
     throw std::runtime_error("no secure random bytes: " + openSslError("unknown error"));
   }
   static constexpr char kDigits[] = "0123456789abcdef";
@@ -114,7 +114,9 @@ std::string CryptoHelper::encrypt(std::string_view plaintext, std::string_view p
   // Salt first, then IV, both from the system's secure random source.
   std::string payload(kHeaderSize, '\0');
   auto* header = reinterpret_cast<unsigned char*>(payload.data());
-  if (RAND_bytes(header, kSaltSize) != 1 || RAND_bytes(header + kSaltSize, kIvSize) != 1) {
+  const CryptoLibrary& crypto = cryptoLibrary();
+  if (crypto.randomBytes(header, kSaltSize) != 1 ||
+      crypto.randomBytes(header + kSaltSize, kIvSize) != 1) {
     throw std::runtime_error("no secure random bytes: " + openSslError("unknown error"));
   }
   const ScopedKey key{_deriveKey(passphrase, {header, kSaltSize})};
@@ -141,7 +143,7 @@ std::string CryptoHelper::decrypt(std::string_view text, std::string_view passph
     }
   }
   if (!error.empty()) {
-    OPENSSL_cleanse(plaintext.data(), plaintext.size());
+    cryptoLibrary().cleanse(plaintext.data(), plaintext.size());
     throw FormatError("解密失败（密码错误或数据损坏）: " + error);
   }
   return plaintext;

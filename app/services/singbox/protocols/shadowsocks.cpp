@@ -1,13 +1,13 @@
 #include "app/services/singbox/protocols/shadowsocks.h"
 
 #include <glib.h>
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <array>
 
 #include "app/models/json_read.h"
 #include "app/platform/base64.h"
+#include "app/platform/crypto_library.h"
 #include "app/services/singbox/protocols/link_uri.h"
 #include "app/services/singbox/protocols/proto_utils.h"
 #include "app/services/singbox/protocols/xboard_helpers.h"
@@ -35,7 +35,8 @@ std::string userInfo(std::string_view cipher, std::string_view password) {
 std::string md5Hex(std::string_view text) {
   std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
   unsigned int size = 0;
-  EVP_Digest(text.data(), text.size(), digest.data(), &size, EVP_md5(), nullptr);
+  const CryptoLibrary& crypto = cryptoLibrary();
+  crypto.digest(text.data(), text.size(), digest.data(), &size, crypto.md5(), nullptr);
   static constexpr char kHex[] = "0123456789abcdef";
   std::string hex;
   for (unsigned int i = 0; i < size; ++i) {
