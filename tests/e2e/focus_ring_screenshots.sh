@@ -11,13 +11,9 @@
 #     tests/e2e/focus_ring_screenshots.sh build/bundle build/tools/demo_panel/demo_panel /tmp/shots
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-bundle=$(cd "${1:?usage: $0 BUNDLE_DIR DEMO_PANEL_PROGRAM [OUT_DIR]}" && pwd)
-panel_program=${2:?usage: $0 BUNDLE_DIR DEMO_PANEL_PROGRAM [OUT_DIR]}
-out=${3:-/tmp/shots}
-mkdir -p "$out"
-out=$(cd "$out" && pwd)
 # shellcheck source-path=SCRIPTDIR source=lib/bundle_session.sh
 . "$here/lib/bundle_session.sh"
+screenshot_arguments "$0" "$@"
 
 shoot_themes "$here/focus_ring_screenshots.py" "$bundle" "$panel_program" "$out"
 ls -l "$out"/focus-*.png

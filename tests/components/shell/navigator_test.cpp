@@ -88,6 +88,16 @@ class NavigatorTest : public ShellHarness {
     frames();
   }
   Gtk::Stack& stack() { return dynamic_cast<Gtk::Stack&>(*view().get_child()); }
+  // A sheet with one button over the page, slid fully in; Escape closes it.
+  app::Task<std::any> coverWithSheet() {
+    app::Task<std::any> shown = shell().sheets().show([](app::SheetHandle&) {
+      auto button = std::make_unique<Gtk::Button>("In the sheet");
+      button->show();
+      return button;
+    });
+    advance(250ms);
+    return shown;
+  }
 
   std::vector<std::string> journal_;
 };
@@ -255,12 +265,7 @@ TEST_F(NavigatorTest, ShortcutsReachTheTopPageOnlyWhileNoSheetCoversIt) {
   press(GDK_KEY_2, GDK_CONTROL_MASK);
   EXPECT_EQ(top.shortcuts, std::vector<guint>{GDK_KEY_2});
 
-  auto shown = shell().sheets().show([](app::SheetHandle&) {
-    auto button = std::make_unique<Gtk::Button>("In the sheet");
-    button->show();
-    return button;
-  });
-  advance(250ms);
+  app::Task<std::any> shown = coverWithSheet();
   press(GDK_KEY_3, GDK_CONTROL_MASK);
   EXPECT_EQ(top.shortcuts, std::vector<guint>{GDK_KEY_2}) << "the sheet covers the page";
   press(GDK_KEY_Escape);
@@ -288,12 +293,7 @@ TEST_F(NavigatorTest, RefreshKeysReachAListOnlyWhileNoSheetCoversIt) {
   advance(1500ms);
   EXPECT_EQ(refreshes, 1);
 
-  auto shown = shell().sheets().show([](app::SheetHandle&) {
-    auto button = std::make_unique<Gtk::Button>("In the sheet");
-    button->show();
-    return button;
-  });
-  advance(250ms);
+  app::Task<std::any> shown = coverWithSheet();
   press(GDK_KEY_F5);
   press(GDK_KEY_r, GDK_CONTROL_MASK);
   advance(1500ms);

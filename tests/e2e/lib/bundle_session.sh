@@ -211,6 +211,18 @@ drive_bundle() {
   fi
 }
 
+# screenshot_arguments SCRIPT BUNDLE_DIR DEMO_PANEL_PROGRAM [OUT_DIR]: the
+# command line of a screenshot script, as absolute paths in `bundle`,
+# `panel_program` and `out` (made if missing; /tmp/shots by default).
+screenshot_arguments() {
+  local usage="usage: $1 BUNDLE_DIR DEMO_PANEL_PROGRAM [OUT_DIR]"
+  bundle=$(cd "${2:?$usage}" && pwd)
+  panel_program=${3:?$usage}
+  out=${4:-/tmp/shots}
+  mkdir -p "$out"
+  out=$(cd "$out" && pwd)
+}
+
 # shoot_themes DRIVER BUNDLE_DIR PANEL_PROGRAM OUT_DIR: a screenshot driver
 # run twice against one panel, in the light theme signing in first, then in
 # the dark one, signed in by the stored session.
