@@ -40,6 +40,7 @@
 #include "app/platform/secret_store.h"
 #include "app/runtime/clock.h"
 #include "app/runtime/when_all.h"
+#include "app/screens/auth/login_screen.h"
 #include "app/screens/dash/dashboard_screen.h"
 #include "app/services/app_services.h"
 #include "app/services/connection/connection_controller.h"
@@ -221,6 +222,11 @@ int dashboard(int nodes) {
   window.show();
   testing_support::pumpUntil([&] { return view->get_mapped(); });
 
+  // Signing in starts on the sign-in screen, which has drawn its text (and
+  // so loaded the fonts) by the time the dashboard replaces it.
+  shell.navigator().replaceAll(std::make_unique<app::LoginScreen>(*services));
+  runLoopFor(500ms);
+
   std::optional<LoopWatch> watch(std::in_place);
   test_services::signInDemoAccount(services->panel());
   shell.navigator().replaceAll(std::make_unique<app::DashboardScreen>(*services));
@@ -239,6 +245,9 @@ int dashboard(int nodes) {
         return engine.coreRunning() && !engine.groupMembers().empty() && !engine.latencyLoading();
       },
       180s);
+  // The dashboard's first frames and the tabs built after them count too,
+  // also when the subscription came before them.
+  runLoopFor(1s);
   const double afterCore = untilCore ? watch->longestMs() : 0;
   const double longest = std::max(untilCore.value_or(watch->longestMs()), afterCore);
   watch.reset();

@@ -30,16 +30,15 @@ std::string pageName(int index) {
 }  // namespace
 
 DashboardScreen::DashboardScreen(AppServices& services)
-    : home_(services, [this] { openPlans(); }),
-      purchase_(services.panel()),
-      settings_(services),
+    : services_(services),
+      home_(services, [this] { openPlans(); }),
       bar_(tabItems(), [this](int index) { _onTabTapped(index); }) {
   get_style_context()->add_class("oc-dashboard");
-  // Only the shown tab is drawn; the others stay built with their state.
+  // Only the shown tab is measured and drawn; the others stay built with
+  // their state.
   pages_.set_transition_type(Gtk::STACK_TRANSITION_TYPE_NONE);
-  pages_.add(home_, pageName(kHome));
-  pages_.add(purchase_, pageName(kPlans));
-  pages_.add(settings_, pageName(kSettings));
+  pages_.set_homogeneous(false);
+  addPage(home_, kHome);
   body_.add(pages_);
   body_.add_overlay(bar_);
   pack_start(body_, Gtk::PACK_EXPAND_WIDGET);
@@ -47,7 +46,47 @@ DashboardScreen::DashboardScreen(AppServices& services)
   show(selected_);
 }
 
-DashboardScreen::~DashboardScreen() = default;
+DashboardScreen::~DashboardScreen() {
+  pendingPages_.disconnect();
+}
+
+void DashboardScreen::on_map() {
+  Screen::on_map();
+  if (pendingPages_.connected() || (purchase_ && settings_)) return;
+  // Below the frame clock's priority: each tab is built after the frame
+  // before it has been drawn, one tab per turn.
+  pendingPages_ = Glib::signal_idle().connect([this] { return buildNextPage(); }, Glib::PRIORITY_DEFAULT_IDLE);
+}
+
+bool DashboardScreen::buildNextPage() {
+  if (!purchase_) {
+    purchasePage();
+  } else if (!settings_) {
+    settingsPage();
+  }
+  return !(purchase_ && settings_);
+}
+
+PurchasePage& DashboardScreen::purchasePage() {
+  if (!purchase_) {
+    purchase_ = std::make_unique<PurchasePage>(services_.panel());
+    addPage(*purchase_, kPlans);
+  }
+  return *purchase_;
+}
+
+SettingsPage& DashboardScreen::settingsPage() {
+  if (!settings_) {
+    settings_ = std::make_unique<SettingsPage>(services_);
+    addPage(*settings_, kSettings);
+  }
+  return *settings_;
+}
+
+void DashboardScreen::addPage(Gtk::Widget& page, int index) {
+  pages_.add(page, pageName(index));
+  page.show();
+}
 
 void DashboardScreen::_onTabTapped(int index) {
   if (index == selected_) return;
@@ -59,8 +98,9 @@ void DashboardScreen::_onTabTapped(int index) {
     home_.state().refresh();
     home_.state().resumeCarousel();
   }
-  // The core's mode may have changed on the home tab since.
-  if (index == kSettings) detach(settings_._loadClashMode());
+  // The core's mode may have changed on the home tab since (a settings tab
+  // built now reads it as it is built).
+  if (index == kSettings && settings_) detach(settings_->_loadClashMode());
   show(index);
 }
 
@@ -80,6 +120,8 @@ void DashboardScreen::openPlans() {
 }
 
 void DashboardScreen::show(int index) {
+  if (index == kPlans) purchasePage();
+  if (index == kSettings) settingsPage();
   selected_ = index;
   pages_.set_visible_child(pageName(index));
   bar_.setSelected(index);

@@ -3,8 +3,12 @@
 // a floating tab bar. The three pages are built once and kept while the
 // dashboard lives, so the home tab's connection work goes on while another
 // tab is shown; the dashboard tells the pages when the user moves between
-// them.
+// them. The home tab is built with the dashboard; the plans and settings
+// tabs follow in idle turns of their own once it has shown (or at once when
+// asked for), so the first frame carries only what it shows.
 #include <gtkmm.h>
+
+#include <memory>
 
 #include "app/components/shell/screen.h"
 #include "app/screens/dash/home/home_page.h"
@@ -29,8 +33,8 @@ class DashboardScreen : public Screen {
   void openPlans();
 
   HomePage& homePage() { return home_; }
-  PurchasePage& purchasePage() { return purchase_; }
-  SettingsPage& settingsPage() { return settings_; }
+  PurchasePage& purchasePage();
+  SettingsPage& settingsPage();
   TabBar& tabBar() { return bar_; }
 
   // Ctrl+1, Ctrl+2 and Ctrl+3 open the tabs as a tap on them does.
@@ -40,14 +44,20 @@ class DashboardScreen : public Screen {
   // A tap on tab `index` of the bar.
   void _onTabTapped(int index);
   void show(int index);
+  void on_map() override;
+  // Builds the next tab not built yet; false once all are.
+  bool buildNextPage();
+  void addPage(Gtk::Widget& page, int index);
 
+  AppServices& services_;
   int selected_ = kHome;
   Gtk::Overlay body_;
   Gtk::Stack pages_;
   HomePage home_;
-  PurchasePage purchase_;
-  SettingsPage settings_;
+  std::unique_ptr<PurchasePage> purchase_;
+  std::unique_ptr<SettingsPage> settings_;
   TabBar bar_;
+  sigc::connection pendingPages_;
 };
 
 }  // namespace app

@@ -5,7 +5,10 @@
 
 #include "app/components/theme/status_colors.h"
 #include "app/components/theme/theme.h"
+#include "app/components/world_map/dot_grid_painter.h"
 #include "app/components/world_map/dot_map_widget.h"
+#include "app/components/world_map/dot_projection.h"
+#include "app/components/world_map/land_mask.h"
 #include "app/services/theme_prefs.h"
 #include "tests/components/kit/kit_harness.h"
 
@@ -173,6 +176,59 @@ TEST_F(DotMapTest, ThePulseRingWidensAndFades) {
   EXPECT_NEAR(ringAlpha, 0.095, 0.02);
   EXPECT_EQ(pixel(surface, x, y - 19).a, 0) << "inside the ring, outside the halo";
   EXPECT_EQ(pixel(surface, x, y - 29).a, 0) << "outside the ring";
+}
+
+}  // namespace
+
+namespace {
+
+// The grid drawn the plain way: one arc per land point.
+Cairo::RefPtr<Cairo::ImageSurface> arcPerDot(const app::DotGridScene& scene) {
+  auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, scene.width, scene.height);
+  auto cr = Cairo::Context::create(surface);
+  const app::DotProjection projection(scene.view, scene.verticalOffset, scene.width, scene.height);
+  constexpr double spacing = app::_DotGridPainter::kSpacing;
+  for (int i = 0; i <= std::ceil(scene.height / spacing); ++i) {
+    const double latitude = projection.latitudeAt(spacing * i);
+    for (int j = 0; j <= std::ceil(scene.width / spacing); ++j) {
+      if (!app::LandMask::world().isLandAt(latitude, projection.longitudeAt(spacing * j))) continue;
+      cr->begin_new_sub_path();
+      cr->arc(spacing * j, spacing * i, app::_DotGridPainter::kDotRadius, 0, 2 * M_PI);
+    }
+  }
+  cr->set_source_rgba(scene.color.r, scene.color.g, scene.color.b, scene.color.a);
+  cr->fill();
+  return surface;
+}
+
+// Sizes that are not whole grids cut the last column and row of dots; the
+// views cover runs of land that start and end at the picture's edges.
+TEST(DotGridPainter, DrawsEveryLandPointAsOneArcWouldAtAnySize) {
+  const app::DotGridScene scenes[] = {
+      {{35, 104, 2.5}, 0.5, 400, 647, Color{0.44, 0.33, 1, 0.5}},
+      {{48.9, 2.3, 4.5}, 0.1, 403, 301, Color{0.1, 0.2, 0.3, 1}},
+      {{0, 20, 2.5}, 0.5, 1277, 798, Color{1, 1, 1, 0.1}},
+  };
+  for (const auto& scene : scenes) {
+    SCOPED_TRACE(scene.width);
+    auto drawn = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, scene.width, scene.height);
+    app::_DotGridPainter painter;
+    painter.paint(Cairo::Context::create(drawn), scene);
+    drawn->flush();
+    const auto expected = arcPerDot(scene);
+    expected->flush();
+    int differing = 0, land = 0;
+    for (int y = 0; y < scene.height; ++y) {
+      const unsigned char* a = drawn->get_data() + y * drawn->get_stride();
+      const unsigned char* b = expected->get_data() + y * expected->get_stride();
+      for (int x = 0; x < scene.width * 4; ++x) {
+        if (std::abs(a[x] - b[x]) > 1) ++differing;
+        if (b[x] != 0) ++land;
+      }
+    }
+    EXPECT_GT(land, 0) << "the view shows land";
+    EXPECT_EQ(differing, 0);
+  }
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <gdk/gdkkeysyms.h>
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "app/platform/localization.h"
 #include "tests/screens/screen_harness.h"
@@ -227,6 +229,83 @@ INSTANTIATE_TEST_SUITE_P(
                     {{GDK_KEY_Right}, {GDK_KEY_Right}, {GDK_KEY_Home}},
                     DashboardScreen::kHome}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Built by hand rather than through the fixture above, which waits for the
+// whole start: these look at the dashboard's first turns.
+class DashboardStartTest : public ScreenHarness {
+ protected:
+  void SetUp() override {
+    ScreenHarness::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    removeDemoPlan();
+    signInDemoAccount();
+    shell().navigator().replaceAll(std::make_unique<DashboardScreen>(services()));
+    dashboard = top<DashboardScreen>();
+  }
+
+  template <class Page>
+  int built() const {
+    int count = 0;
+    std::vector<Gtk::Widget*> open{dashboard};
+    while (!open.empty()) {
+      Gtk::Widget* widget = open.back();
+      open.pop_back();
+      if (dynamic_cast<Page*>(widget)) ++count;
+      if (auto* container = dynamic_cast<Gtk::Container*>(widget)) {
+        for (Gtk::Widget* child : container->get_children()) open.push_back(child);
+      }
+    }
+    return count;
+  }
+  bool allBuilt() const { return built<app::PurchasePage>() == 1 && built<app::SettingsPage>() == 1; }
+
+  DashboardScreen* dashboard = nullptr;
+};
+
+TEST_F(DashboardStartTest, TheFirstFrameCarriesTheHomeTabAloneAndTheOtherTabsFollowUntapped) {
+  struct FirstPaint {
+    DashboardScreen* dashboard;
+    std::optional<bool> homeArranged;
+    int otherTabs = -1;
+  } first{dashboard};
+  GdkFrameClock* clock = gdk_window_get_frame_clock(window().get_window()->gobj());
+  const gulong handler = g_signal_connect(
+      clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer data) {
+        auto* seen = static_cast<FirstPaint*>(data);
+        if (seen->homeArranged || !seen->dashboard->homePage().get_mapped()) return;
+        seen->homeArranged = seen->dashboard->homePage().layout().has_value();
+        int others = 0;
+        for (Gtk::Widget* page : seen->dashboard->homePage().get_parent()->get_children()) {
+          if (page != &seen->dashboard->homePage()) ++others;
+        }
+        seen->otherTabs = others;
+      }),
+      &first);
+  const bool settled = pumpUntil([&] { return first.homeArranged.has_value() && allBuilt(); });
+  g_signal_handler_disconnect(clock, handler);
+  ASSERT_TRUE(settled) << "painted: " << first.homeArranged.has_value() << ", plans "
+                       << built<app::PurchasePage>() << ", settings " << built<app::SettingsPage>();
+  EXPECT_TRUE(*first.homeArranged) << "the home tab's cards are in its first frame";
+  EXPECT_EQ(first.otherTabs, 0) << "the hidden tabs wait until the home tab has shown";
+  EXPECT_EQ(dashboard->selectedIndex(), DashboardScreen::kHome);
+  EXPECT_TRUE(dashboard->homePage().get_mapped());
+  EXPECT_FALSE(dashboard->purchasePage().get_mapped());
+  EXPECT_FALSE(dashboard->settingsPage().get_mapped());
+}
+
+TEST_F(DashboardStartTest, ATabAskedForBeforeItsTurnIsBuiltAtOnceAndOnlyOnce) {
+  ASSERT_EQ(built<app::PurchasePage>(), 0);
+  ASSERT_TRUE(dashboard->onShortcut(GDK_KEY_3, GDK_CONTROL_MASK));
+  EXPECT_EQ(dashboard->selectedIndex(), DashboardScreen::kSettings);
+  EXPECT_EQ(built<app::SettingsPage>(), 1);
+  settle();
+  EXPECT_TRUE(dashboard->settingsPage().get_mapped());
+  ASSERT_TRUE(pumpUntil([&] { return allBuilt(); }));
+  pumpFor(100ms);
+  EXPECT_EQ(built<app::SettingsPage>(), 1);
+  EXPECT_EQ(built<app::PurchasePage>(), 1);
+  EXPECT_TRUE(dashboard->settingsPage().get_mapped()) << "the tab built later did not take the screen";
+}
 
 }  // namespace
 }  // namespace screen_test

@@ -22,6 +22,7 @@ HomePage::HomePage(AppServices& services, std::function<void()> onOpenPlans)
 }
 
 HomePage::~HomePage() {
+  firstArrange_.disconnect();
   rearrange_.disconnect();
   languageChanged_.disconnect();
   state_->dispose();
@@ -35,11 +36,19 @@ void HomePage::clear() {
 
 void HomePage::on_realize() {
   Gtk::Box::on_realize();
-  if (layout_) return;
-  int width = 400, height = 647;
-  if (auto* window = dynamic_cast<Gtk::Window*>(get_toplevel())) window->get_size(width, height);
-  arrange(width, height);
-  state_->start();
+  if (layout_ || firstArrange_.connected()) return;
+  // In a turn of its own, still before the first frame (whose clock runs at
+  // a lower priority): the dashboard's showing and the cards' building
+  // would otherwise hold the loop together.
+  firstArrange_ = Glib::signal_idle().connect(
+      [this] {
+        int width = 400, height = 647;
+        if (auto* window = dynamic_cast<Gtk::Window*>(get_toplevel())) window->get_size(width, height);
+        arrange(width, height);
+        state_->start();
+        return false;
+      },
+      Glib::PRIORITY_HIGH_IDLE);
 }
 
 void HomePage::on_size_allocate(Gtk::Allocation& allocation) {

@@ -34,6 +34,7 @@ class HomePage : public Gtk::Box {
   std::unique_ptr<HomePageState> state_;
   std::optional<HomeLayoutKind> layout_;
   double scale_ = 1;
+  sigc::connection firstArrange_;
   sigc::connection rearrange_;
   sigc::connection languageChanged_;
 };

@@ -74,6 +74,8 @@ class HomeLayoutTest : public screen_test::ScreenHarness {
 TEST_F(HomeLayoutTest, AWideWindowGetsTheTabletArrangement) {
   showPage(std::make_unique<HomeScreen>(services()));
   auto& home = top<HomeScreen>()->home;
+  // The cards are built in the turn after the page's showing.
+  ASSERT_TRUE(testing_support::pumpUntil([&] { return home.layout().has_value(); }));
   EXPECT_EQ(home.layout(), HomeLayoutKind::portrait);
   EXPECT_NE(mapped<app::SubscribeCard>(), nullptr);
 
