@@ -256,22 +256,26 @@ Task<void> SingboxService::connectWithNodes(SharedNodeList nodes, bool tun,
                   " nodes, inbound=" + std::to_string(inbound) +
                   ", clashApi=" + std::to_string(clash) + ", tun=" + boolText(tun));
   state_.clashApiSecret = CryptoHelper::randomHex(16);
+  const auto alive = lifetime_.guard();
   Task<std::string> building = buildConfiguration(nodes, inbound, clash, tun);
   std::string configuration = co_await building;
+  if (!alive) throw AppError(tr("singbox.start_failed"));
   state_.tunEnabled = tun;
   Task<void> starting = startWithConfig(std::move(configuration));
   co_await starting;
-  traffic_.start();
+  if (alive) traffic_.start();
 }
 
 Task<void> SingboxService::startWithConfig(std::string configJson) {
   appLogger.debug("[SingboxService] startWithConfig called, configJson length=" +
                   std::to_string(configJson.size()));
+  const auto alive = lifetime_.guard();
   std::string core = SingboxBinary::resolveRunnableBinaryPath();
   const std::string cfg = SingboxBinary::configPath();
   if (!fileExists(core)) {
     Task<bool> installing = SingboxBinary::ensureBinaryFromAssetsIfMissing();
     co_await installing;
+    if (!alive) throw AppError(tr("singbox.start_failed"));
     core = SingboxBinary::resolveRunnableBinaryPath();
     if (!fileExists(core)) throw AppError(tr("singbox.binary_missing"));
   }
@@ -287,20 +291,24 @@ Task<void> SingboxService::startWithConfig(std::string configJson) {
   g_unlink(plain.c_str());
   Task<std::string> gettingKey = _getConfigKey();
   const std::string key = co_await gettingKey;
+  if (!alive) throw AppError(tr("singbox.start_failed"));
   // Sealing a configuration of thousands of nodes takes longer than a frame.
   Task<std::string> sealing =
       onWorkerThread([text = configJson, key] { return CryptoHelper::encrypt(text, key); });
   std::string sealed = co_await sealing;
   Task<void> writingSealed = writeWholeFile(cfg, std::move(sealed), FileMode::ownerOnly);
   co_await writingSealed;
+  if (!alive) throw AppError(tr("singbox.start_failed"));
   detach(removePlainConfigLater(plain));
   // The last use of the text: the write owns it and frees it when done, so
   // a large document is not held while the core starts.
   Task<void> writingPlain = writeWholeFile(plain, std::move(configJson), FileMode::ownerOnly);
   co_await writingPlain;
+  if (!alive) throw AppError(tr("singbox.start_failed"));
   state_.plainConfigPath = plain;
   Task<LaunchResult> launching = launchOnce(core, plain);
   LaunchResult result = co_await launching;
+  if (!alive) throw AppError(tr("singbox.start_failed"));
 
   if (result.exitCode != ChildProcess::kRunning && mentionsCacheDamage(result.standardError)) {
     appLogger.warning("[SingboxService] suspected cache.db issue on Linux, clearing and retrying");
@@ -317,6 +325,7 @@ Task<void> SingboxService::startWithConfig(std::string configJson) {
     } catch (const std::exception& error) {
       appLogger.error(std::string("[SingboxService] linux retry failed: ") + error.what());
     }
+    if (!alive) throw AppError(tr("singbox.start_failed"));
   }
   if (result.exitCode == ChildProcess::kRunning) co_return;
 
@@ -375,13 +384,16 @@ Task<void> SingboxService::reloadWithNodes(SharedNodeList nodes, bool tun) {
   state_.lastNodes = nodes;
   const int clash = clashApiPort();
   const int inbound = state_.inboundPort;
+  const auto alive = lifetime_.guard();
   Task<std::string> building = buildConfiguration(nodes, inbound, clash, tun);
   std::string configuration = co_await building;
+  if (!alive) throw AppError(tr("singbox.start_failed"));
   if (!state_.plainConfigPath) throw AppError(tr("singbox.reload_no_config"));
   const std::string plain = *state_.plainConfigPath;
   detach(removePlainConfigLater(plain));
   Task<void> writingPlain = writeWholeFile(plain, configuration, FileMode::ownerOnly);
   co_await writingPlain;
+  if (!alive) throw AppError(tr("singbox.start_failed"));
   Task<std::string> gettingKey = _getConfigKey();
   const std::string key = co_await gettingKey;
   std::string sealed = CryptoHelper::encrypt(configuration, key);
@@ -391,6 +403,7 @@ Task<void> SingboxService::reloadWithNodes(SharedNodeList nodes, bool tun) {
   Task<void> writingSealed =
       writeWholeFile(SingboxBinary::configPath(), std::move(sealed), FileMode::ownerOnly);
   co_await writingSealed;
+  if (!alive) throw AppError(tr("singbox.start_failed"));
 
   const bool previous = state_.tunEnabled;
   const std::shared_ptr<ChildProcess> process = state_.currentProcess;
@@ -398,7 +411,6 @@ Task<void> SingboxService::reloadWithNodes(SharedNodeList nodes, bool tun) {
   process->sendSignal(SIGHUP);
   state_.tunEnabled = tun;
   appLogger.debug("[SingboxService] SIGHUP sent, waiting for reload...");
-  const auto alive = lifetime_.guard();
   state_.reloadWaiting = true;
   co_await sleep(kReloadWait);
   if (!alive) co_return;
@@ -412,6 +424,7 @@ Task<void> SingboxService::reloadWithNodes(SharedNodeList nodes, bool tun) {
 }
 
 Task<void> SingboxService::reloadRunningCore(SharedNodeList nodes, bool tun) {
+  const auto alive = lifetime_.guard();
   std::string failure;
   try {
     Task<void> reloading = reloadWithNodes(nodes, tun);
@@ -420,6 +433,7 @@ Task<void> SingboxService::reloadRunningCore(SharedNodeList nodes, bool tun) {
   } catch (const std::exception& error) {
     failure = error.what();
   }
+  if (!alive) throw AppError(tr("singbox.start_failed"));
   appLogger.warning("[SingboxService] reloadRunningCore 热重载失败，回退整端口重启: " + failure);
   Task<void> connecting = connectWithNodes(std::move(nodes), tun);
   co_await connecting;
@@ -429,21 +443,24 @@ Task<bool> SingboxService::restartCore() {
   if (!state_.lastNodes || state_.lastNodes->empty()) co_return false;
   const int inbound = state_.inboundPort;
   const int clash = clashApiPort();
+  const auto alive = lifetime_.guard();
   try {
     Task<void> stopping = stop();
     co_await stopping;
+    if (!alive) co_return false;
     Task<void> starting = _startWithFixedPorts(state_.lastNodes, inbound, clash);
     co_await starting;
+    if (!alive) co_return false;
     if (state_.onCoreRestarted) state_.onCoreRestarted();
     co_return true;
   } catch (const PluginError&) {
     throw;
   } catch (const CoreStartFailed& error) {
     appLogger.error(std::string("[SingboxService] restartCore failed: ") + error.what());
-    state_.lastRestartFailure = error.lastErrorLine().empty() ? error.what() : error.lastErrorLine();
+    if (alive) state_.lastRestartFailure = error.lastErrorLine().empty() ? error.what() : error.lastErrorLine();
   } catch (const std::exception& error) {
     appLogger.error(std::string("[SingboxService] restartCore failed: ") + error.what());
-    state_.lastRestartFailure = error.what();
+    if (alive) state_.lastRestartFailure = error.what();
   }
   co_return false;
 }
@@ -452,10 +469,13 @@ Task<void> SingboxService::_startWithFixedPorts(SharedNodeList nodes, int inboun
   state_.inboundPort = inbound;
   state_.clashApiAddress = "127.0.0.1:" + std::to_string(clash);
   state_.clashApiSecret = CryptoHelper::randomHex(16);
+  const auto alive = lifetime_.guard();
   Task<std::string> building = buildConfiguration(nodes, inbound, clash, state_.tunEnabled);
   std::string configuration = co_await building;
+  if (!alive) throw AppError(tr("singbox.start_failed"));
   Task<void> starting = startWithConfig(std::move(configuration));
   co_await starting;
+  if (!alive) co_return;
   appLogger.debug("[SingboxService] restarted with fixed ports: inbound=" + std::to_string(inbound) +
                   ", clashApi=" + std::to_string(clash) + ", tun=" + boolText(state_.tunEnabled));
 }
@@ -528,6 +548,7 @@ void SingboxService::_clearCacheFile() {
 
 Task<std::string> SingboxService::_getConfigKey() {
   if (state_.configKeyCache) co_return *state_.configKeyCache;
+  const auto alive = lifetime_.guard();
   // A random key per installation, kept in the desktop's secret store.
   Task<std::optional<std::string>> looking = secrets_.lookup(kConfigKeySecret);
   std::optional<std::string> key = co_await looking;
@@ -536,6 +557,7 @@ Task<std::string> SingboxService::_getConfigKey() {
     Task<void> storing = secrets_.store(kConfigKeySecret, *key);
     co_await storing;
   }
+  if (!alive) throw AppError(tr("singbox.start_failed"));
   state_.configKeyCache = key;
   co_return *key;
 }

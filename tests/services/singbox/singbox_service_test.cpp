@@ -165,6 +165,24 @@ TEST_F(SingboxServiceTest, TrafficFlowsThroughTheMixedInboundAndRuleSetsRefreshT
   EXPECT_EQ(ringLinesWith("[SingboxBinary] updated rule-set: geoip-cn.srs (11 bytes)").size(), 1u);
 }
 
+// The app may close while a start is under way: the start ends with an
+// error, wherever it was, and touches nothing of the service that went.
+TEST_F(SingboxServiceTest, AServiceGoneDuringAStartEndsItWithAnError) {
+  NodeList many;
+  for (int i = 0; i < 400; ++i) many.push_back(trojanNode("节点 " + std::to_string(i), 20000 + i));
+  const SharedNodeList nodes = std::make_shared<const NodeList>(std::move(many));
+  for (int steps : {0, 1, 2, 3, 5, 8, 13, 21, 34}) {
+    SCOPED_TRACE(steps);
+    auto service = std::make_unique<SingboxService>(Preferences::instance(), SecretStore::instance());
+    Task<void> start = service->connectWithNodes(nodes, false);
+    for (int i = 0; i < steps && !start.done(); ++i) g_main_context_iteration(nullptr, FALSE);
+    const bool endedFirst = start.done();
+    service.reset();
+    ASSERT_TRUE(testing_support::pumpUntil([&] { return start.done(); }));
+    if (!endedFirst) EXPECT_THROW(testing_support::resultOf(start), AppError);
+  }
+}
+
 TEST_F(SingboxServiceTest, FreePortSearchGivesUpAfterTwentyAndReturnsTheStart) {
   std::vector<std::unique_ptr<PortHolder>> held;
   for (int port = 13440; port < 13460; ++port) held.push_back(std::make_unique<PortHolder>(port));

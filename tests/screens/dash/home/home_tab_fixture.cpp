@@ -3,6 +3,7 @@
 #include "app/platform/preferences.h"
 #include "app/services/singbox/singbox_service.h"
 #include "tests/services/connection/demo_session.h"
+#include "tests/support/loop.h"
 #include "tests/support/run_task.h"
 
 namespace home_test {
@@ -32,6 +33,8 @@ void HomeTabFixture::TearDown() {
 
 HomeScreen& HomeTabFixture::open() {
   showPage(std::make_unique<HomeScreen>(services()));
+  // The cards are built in the turn after the tab's showing.
+  EXPECT_TRUE(testing_support::pumpUntil([this] { return top<HomeScreen>()->home.layout().has_value(); }));
   return *top<HomeScreen>();
 }
 
