@@ -1,11 +1,10 @@
 #include "app/components/html_view_module.h"
 
-#include <dlfcn.h>
 #include <gmodule.h>
 
-#include <filesystem>
 #include <string_view>
 
+#include "app/platform/paths.h"
 #include "app/services/log/app_logger.h"
 #include "app/services/native_plugins.h"
 
@@ -16,15 +15,6 @@ namespace {
 std::string& chosenPath() {
   static std::string path;
   return path;
-}
-
-std::string besideThisLibrary() {
-  Dl_info info{};
-  std::filesystem::path folder;
-  if (dladdr(reinterpret_cast<void*>(&HtmlViewModule::entries), &info) != 0 && info.dli_fname) {
-    folder = std::filesystem::path(info.dli_fname).parent_path();
-  }
-  return (folder / "libhtml_view.so").string();
 }
 
 // One attempt per path: a missing module is reported once, not at every
@@ -85,7 +75,7 @@ void HtmlViewModule::useModuleAt(std::string path) {
 }
 
 std::string HtmlViewModule::path() {
-  if (chosenPath().empty()) chosenPath() = besideThisLibrary();
+  if (chosenPath().empty()) chosenPath() = besideAppLibrary("libhtml_view.so");
   return chosenPath();
 }
 
