@@ -13,6 +13,7 @@
 #include "app/exit_request_listener.h"
 #include "app/platform/localization.h"
 #include "app/platform/preferences.h"
+#include "app/runtime/memory_release.h"
 #include "app/screens/auth/login_screen.h"
 #include "app/screens/dash/dashboard_screen.h"
 #include "app/screens/error_screen.h"
@@ -203,6 +204,9 @@ Task<void> _StartupAppState::_bootstrap() {
   }
   running_ = false;
   _buildApp();
+  // What start-up read and answered (settings, the core's check, the panel's
+  // replies) is freed by now; the first screen need not keep its pages.
+  detach(releaseFreedMemorySoon());
 }
 
 void _StartupAppState::_retryBootstrap() {

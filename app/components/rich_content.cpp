@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "app/components/html_view.h"
 #include "app/components/kit/icon.h"
 #include "app/components/theme/status_colors.h"
 #include "app/components/theme/theme.h"
 #include "app/models/text_trim.h"
+#include "app/platform/localization.h"
 #include "app/platform/valid_utf8.h"
 
 namespace app {
@@ -76,8 +76,7 @@ RichContent::RichContent(const std::string& content) : Gtk::Box(Gtk::ORIENTATION
       buildFeatureList(_featureItems(text));
       break;
     case RichContentKind::Html:
-      html_ = Gtk::make_managed<HtmlView>(text, htmlBaseCss(Theme::instance().scheme()));
-      pack_start(*html_, Gtk::PACK_SHRINK);
+      buildHtml(text);
       break;
     case RichContentKind::Markdown:
       buildMarkdown(text);
@@ -144,6 +143,21 @@ void RichContent::buildMarkdown(const std::string& text) {
   }
 }
 
+void RichContent::buildHtml(const std::string& html) {
+  const std::optional<HtmlViewEntries> module = HtmlViewModule::entries();
+  if (!module) {
+    pack_start(*styledLabel(htmlPlainText(html), {kTextSize, kLineHeight, Tone::Muted}),
+               Gtk::PACK_SHRINK);
+    return;
+  }
+  GtkWidget* view =
+      module->newView(html.c_str(), htmlBaseCss(Theme::instance().scheme()).c_str(),
+                      Localization::instance().locale().tag().c_str(), &openPanelLink);
+  html_ = Glib::wrap(view);
+  setHtmlBaseCss_ = module->setBaseCss;
+  pack_start(*html_, Gtk::PACK_SHRINK);
+}
+
 Gtk::Label* RichContent::inlineLabel(const std::string& line) {
   const std::vector<InlineSpan> spans = inlineSpans(line);
   const TextStyle style{kTextSize, kLineHeight, Tone::Muted};
@@ -197,7 +211,7 @@ void RichContent::restyle() {
   for (const auto& [icon, supported] : marks_) {
     icon->setColor(supported ? kStatusGood : scheme.outline);
   }
-  if (html_ != nullptr) html_->setBaseCss(htmlBaseCss(scheme));
+  if (html_ != nullptr) setHtmlBaseCss_(html_->gobj(), htmlBaseCss(scheme).c_str());
 }
 
 }  // namespace app

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "app/components/html_view_module.h"
 #include "app/components/rich_content_rules.h"
 
 namespace app {
 
-class HtmlView;
 class Icon;
 
 class RichContent : public Gtk::Box {
@@ -21,8 +21,9 @@ class RichContent : public Gtk::Box {
   ~RichContent() override;
 
   RichContentKind kind() const { return kind_; }
-  // The HTML view when the content is HTML, else nullptr.
-  HtmlView* htmlView() const { return html_; }
+  // The HTML view when the content is HTML and its module could be loaded,
+  // else nullptr (the text then shows without its markup).
+  Gtk::Widget* htmlView() const { return html_; }
 
  private:
   enum class Tone { Muted, Strong, Outline };
@@ -43,6 +44,7 @@ class RichContent : public Gtk::Box {
 
   void buildFeatureList(const std::vector<_FeatureItem>& items);
   void buildMarkdown(const std::string& text);
+  void buildHtml(const std::string& html);
   // A wrapping, left-aligned label for `text` (Pango markup when `markup`),
   // styled now and on every theme change.
   Gtk::Label* styledLabel(const std::string& text, TextStyle style, bool markup = false);
@@ -53,7 +55,8 @@ class RichContent : public Gtk::Box {
   RichContentKind kind_;
   std::vector<StyledLabel> labels_;
   std::vector<FeatureMark> marks_;
-  HtmlView* html_ = nullptr;
+  Gtk::Widget* html_ = nullptr;
+  HtmlViewSetBaseCss setHtmlBaseCss_ = nullptr;
 };
 
 }  // namespace app

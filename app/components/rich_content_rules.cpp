@@ -2,7 +2,11 @@
 
 #include <glib.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
 #include <memory>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -169,6 +173,110 @@ std::vector<InlineSpan> inlineSpans(std::string_view line) {
     spans.push_back({text.substr(plainFrom), InlineSpan::Style::Plain});
   }
   return spans;
+}
+
+namespace {
+
+bool endsALine(std::string_view tag) {
+  static constexpr std::string_view kBlocks[] = {
+      "br", "p",  "div",   "li",         "tr",  "h1", "h2",      "h3",      "h4",     "h5",    "h6",
+      "ul", "ol", "table", "blockquote", "pre", "hr", "section", "article", "header", "footer"};
+  return std::find(std::begin(kBlocks), std::end(kBlocks), tag) != std::end(kBlocks);
+}
+
+// The character a reference such as "&amp;" or "&#x4e2d;" stands for;
+// empty when `name` (what lies between "&" and ";") is none we know.
+std::string characterOf(std::string_view name) {
+  static constexpr std::pair<std::string_view, std::string_view> kNamed[] = {
+      {"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"quot", "\""}, {"apos", "'"}, {"nbsp", "\u00a0"}};
+  for (const auto& [key, value] : kNamed) {
+    if (name == key) return std::string(value);
+  }
+  if (name.size() < 2 || name[0] != '#') return {};
+  const bool hex = name[1] == 'x' || name[1] == 'X';
+  const std::string digits(name.substr(hex ? 2 : 1));
+  if (digits.empty() || digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") !=
+                            std::string::npos) {
+    return {};
+  }
+  const unsigned long code = std::strtoul(digits.c_str(), nullptr, hex ? 16 : 10);
+  if (code == 0 || !g_unichar_validate(static_cast<gunichar>(code))) return {};
+  char utf8[6];
+  return std::string(
+      utf8, static_cast<std::size_t>(g_unichar_to_utf8(static_cast<gunichar>(code), utf8)));
+}
+
+// Runs of white space as one space, no space at either end, blank lines out.
+std::string tidyLines(const std::string& text) {
+  std::string tidy;
+  for (const std::string& line : linesOf(text)) {
+    std::string collapsed;
+    bool space = false;
+    for (const char c : line) {
+      if (c == ' ' || c == '\t' || c == '\r') {
+        space = !collapsed.empty();
+        continue;
+      }
+      if (space) collapsed += ' ';
+      space = false;
+      collapsed += c;
+    }
+    if (collapsed.empty()) continue;
+    if (!tidy.empty()) tidy += '\n';
+    tidy += collapsed;
+  }
+  return tidy;
+}
+
+}  // namespace
+
+std::string htmlPlainText(std::string_view html) {
+  std::string lower(html);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(g_ascii_tolower(c)); });
+  std::string text;
+  std::size_t i = 0;
+  while (i < html.size()) {
+    const char c = html[i];
+    if (c == '<') {
+      if (lower.compare(i, 4, "<!--") == 0) {
+        const std::size_t end = lower.find("-->", i + 4);
+        i = end == std::string::npos ? html.size() : end + 3;
+        continue;
+      }
+      const std::size_t end = html.find('>', i);
+      if (end == std::string::npos) break;  // an unfinished tag: nothing more to show
+      std::size_t nameStart = i + 1;
+      if (nameStart < end && html[nameStart] == '/') ++nameStart;
+      std::size_t nameEnd = nameStart;
+      while (nameEnd < end && g_ascii_isalnum(html[nameEnd])) ++nameEnd;
+      const std::string name = lower.substr(nameStart, nameEnd - nameStart);
+      const bool opening = nameStart == i + 1;
+      i = end + 1;
+      if (opening && (name == "script" || name == "style")) {
+        const std::size_t close = lower.find("</" + name, i);
+        const std::size_t closeEnd = close == std::string::npos ? close : html.find('>', close);
+        i = closeEnd == std::string::npos ? html.size() : closeEnd + 1;
+        continue;
+      }
+      if (endsALine(name)) text += '\n';
+      continue;
+    }
+    if (c == '&') {
+      const std::size_t semicolon = html.find(';', i);
+      if (semicolon != std::string::npos && semicolon - i <= 10) {
+        const std::string character = characterOf(html.substr(i + 1, semicolon - i - 1));
+        if (!character.empty()) {
+          text += character;
+          i = semicolon + 1;
+          continue;
+        }
+      }
+    }
+    text += c == '\n' ? ' ' : c;
+    ++i;
+  }
+  return tidyLines(text);
 }
 
 }  // namespace app

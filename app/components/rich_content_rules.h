@@ -47,6 +47,12 @@ std::vector<_FeatureItem> _featureItems(std::string_view content);
 // `content`'s lines as the markdown subset shows them, top to bottom.
 std::vector<MarkdownBlock> markdownBlocks(std::string_view content);
 
+// What an HTML text says, without its markup: tags dropped (a line break
+// where a block, a list item or <br> ends), scripts and styles left out,
+// character references decoded, white space collapsed, one line per block.
+// The HTML view shows the real thing; this is its stand-in.
+std::string htmlPlainText(std::string_view html);
+
 // "**bold**" and "*italic*" runs of one line, and the plain text between
 // them; one plain span when the line has neither.
 std::vector<InlineSpan> inlineSpans(std::string_view line);

@@ -1,8 +1,10 @@
 #include "app/platform/paths.h"
 
+#include <dlfcn.h>
 #include <glib.h>
 
 #include <cerrno>
+#include <filesystem>
 
 namespace app {
 
@@ -15,6 +17,15 @@ std::string supportDirectory() {
     g_warning("[Paths] cannot create %s: %s", directory.c_str(), g_strerror(errno));
   }
   return directory;
+}
+
+std::string besideAppLibrary(std::string_view fileName) {
+  Dl_info info{};
+  std::filesystem::path folder;
+  if (dladdr(reinterpret_cast<void*>(&besideAppLibrary), &info) != 0 && info.dli_fname) {
+    folder = std::filesystem::path(info.dli_fname).parent_path();
+  }
+  return (folder / fileName).string();
 }
 
 }  // namespace app

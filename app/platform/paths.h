@@ -1,5 +1,5 @@
 #pragma once
-// Where the application keeps its per-user files.
+// Where the application keeps its per-user files, and where its modules lie.
 #include <string>
 #include <string_view>
 
@@ -12,5 +12,9 @@ inline constexpr std::string_view kApplicationId = "app.pemtra.app.qiv";
 // cache, the rule sets and the preferences. Created (mode 0700: it holds
 // configuration with credentials in it) when missing.
 std::string supportDirectory();
+
+// `fileName` in the folder of the library (or program) this code is linked
+// into: the bundle's lib folder, where the modules opened on first use lie.
+std::string besideAppLibrary(std::string_view fileName);
 
 }  // namespace app

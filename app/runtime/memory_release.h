@@ -4,8 +4,13 @@
 // look-ups) frees nearly everything it allocated, yet the allocator keeps
 // those pages for later: without this the app stays tens of megabytes
 // larger for as long as it runs. Call it once such a burst has ended.
+#include "app/runtime/task.h"
+
 namespace app {
 
 void releaseFreedMemory();
+// The same in a turn of the loop of its own, after the views have drawn
+// what the burst's end changed.
+Task<void> releaseFreedMemorySoon();
 
 }  // namespace app

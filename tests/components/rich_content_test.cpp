@@ -1,8 +1,10 @@
 // Panel texts: which of the four renderings a text gets, how markdown lines
 // and inline emphasis break down, what the widget shows for each, and the
-// HTML view's layout, wrapping and links.
+// HTML view's layout, wrapping and links, and its module: loaded only when
+// an HTML text shows, the text without markup when it is missing.
 #include "app/components/rich_content.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/components/html_view.h"
+#include "app/components/html_view_module.h"
 #include "app/components/kit/icon.h"
 #include "app/components/theme/status_colors.h"
 #include "app/components/theme/theme.h"
@@ -127,6 +129,43 @@ INSTANTIATE_TEST_SUITE_P(
         InlineCase{"doubleAsterisksAlone", "a ** b", {{"a ** b", Style::Plain}}},
         InlineCase{"chinese", "每月**流量**不限", {{"每月", Style::Plain}, {"流量", Style::Bold}, {"不限", Style::Plain}}},
         InlineCase{"empty", "", {{"", Style::Plain}}}),
+    [](const auto& info) { return info.param.name; });
+
+struct PlainTextCase {
+  std::string name;
+  std::string html;
+  std::string text;
+};
+
+class HtmlPlainTextTest : public ::testing::TestWithParam<PlainTextCase> {};
+
+TEST_P(HtmlPlainTextTest, KeepsTheWordsOneLinePerBlock) {
+  EXPECT_EQ(htmlPlainText(GetParam().html), GetParam().text) << GetParam().html;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HtmlPlainTextTest,
+    ::testing::Values(
+        PlainTextCase{"inlineTagsJoin", "<p>Hello <b>world</b></p>", "Hello world"},
+        PlainTextCase{"blocksAndBreaks",
+                      "<h2>Plan</h2><ul><li>100 GB</li><li>3 devices</li></ul>a<br>b",
+                      "Plan\n100 GB\n3 devices\na\nb"},
+        PlainTextCase{"sourceLineBreaksAreSpaces", "<p>one\n   two</p>\n\n<p>three</p>",
+                      "one two\nthree"},
+        PlainTextCase{"scriptStyleAndCommentsLeftOut",
+                      "<STYLE>p { color: red }</STYLE><p>a</p>"
+                      "<script>if (1 < 2) x();</script><!-- <p>no</p> -->b",
+                      "a\nb"},
+        PlainTextCase{"references",
+                      "&lt;tag&gt; &amp; &quot;q&quot; &#39;s&#39; &#x6D41;&#37327; a&nbsp;b",
+                      "<tag> & \"q\" 's' \u6d41\u91cf a\u00a0b"},
+        PlainTextCase{"unknownOrBrokenReferencesStay", "AT&T &bogus; &#xZZ; &#0;",
+                      "AT&T &bogus; &#xZZ; &#0;"},
+        PlainTextCase{"attributesAreNoText",
+                      "<a href=\"https://x.test/?a=1&b=2\" title=\"t\">link</a>", "link"},
+        PlainTextCase{"unfinishedTagEndsTheText", "<p>kept</p><p class=\"", "kept"},
+        PlainTextCase{"chineseNotice", "<p>今晚<strong>维护</strong></p><p>谢谢</p>",
+                      "今晚维护\n谢谢"}),
     [](const auto& info) { return info.param.name; });
 
 // --- The widget ------------------------------------------------------------------
@@ -306,9 +345,22 @@ class HtmlViewTest : public RichContentTest {
     }
     return found;
   }
+  static HtmlViewEntries module() {
+    const std::optional<HtmlViewEntries> entries = HtmlViewModule::entries();
+    if (!entries) {
+      throw std::runtime_error("the HTML view module did not load from " + HtmlViewModule::path());
+    }
+    return *entries;
+  }
   static int heightOf(const std::string& html, int width) {
-    HtmlView view(html, "body { margin: 0; font-size: 12px; line-height: 1.5; }");
-    return view.heightForWidth(width);
+    Gtk::Box holder;  // owns the floating view and destroys it
+    GtkWidget* view = module().newView(
+        html.c_str(), "body { margin: 0; font-size: 12px; line-height: 1.5; }", "en", nullptr);
+    holder.add(*Glib::wrap(view));
+    return module().heightForWidth(view, width);
+  }
+  static int heightForWidth(Gtk::Widget& view, int width) {
+    return module().heightForWidth(view.gobj(), width);
   }
 };
 
@@ -352,14 +404,16 @@ TEST_F(HtmlViewTest, LongTextWrapsAtNarrowWidthsChineseToo) {
 
 TEST_F(HtmlViewTest, TheViewIsAsTallAsItsDocumentAtTheWidthItIsGiven) {
   RichContent& rich = showContent("<ul><li>one</li><li>two</li></ul><p>three <b>four</b></p>");
-  HtmlView& view = *rich.htmlView();
+  ASSERT_NE(rich.htmlView(), nullptr);
+  Gtk::Widget& view = *rich.htmlView();
   EXPECT_EQ(view.get_allocated_width(), 300);
-  EXPECT_EQ(view.get_allocated_height(), view.heightForWidth(300));
+  EXPECT_EQ(view.get_allocated_height(), heightForWidth(view, 300));
   EXPECT_GT(view.get_allocated_height(), 40);
 }
 
 TEST_F(HtmlViewTest, TheViewPaintsItsText) {
   RichContent& rich = showContent("<p><b>WWWWWWWW</b></p>");
+  ASSERT_NE(rich.htmlView(), nullptr);
   const auto surface = render(*rich.htmlView());
   int inked = 0;
   for (int x = 0; x < 80; ++x) {
@@ -370,6 +424,7 @@ TEST_F(HtmlViewTest, TheViewPaintsItsText) {
 
 TEST_F(HtmlViewTest, TextColourFollowsTheTheme) {
   RichContent& rich = showContent("<p><b>WWWWWWWW</b> WWWW</p>");
+  ASSERT_NE(rich.htmlView(), nullptr);
   EXPECT_LT(inkLuminance(render(*rich.htmlView()), true), 0.5) << "dark text on the light theme";
   ThemePrefs::themeNotifier().set(ThemeMode::Dark);
   advance(std::chrono::seconds(1));
@@ -397,7 +452,8 @@ TEST_F(HtmlLinkTest, AClickOnAWebLinkOpensItAndOtherSchemesAreRefused) {
   RichContent& rich = showContent(
       "<p><a href=\"https://example.com/pay?id=1\">WWWWWWWW</a></p>"
       "<p><a href=\"file:///etc/passwd\">WWWWWWWW</a></p>");
-  HtmlView& view = *rich.htmlView();
+  ASSERT_NE(rich.htmlView(), nullptr);
+  Gtk::Widget& view = *rich.htmlView();
   const int lineHeight = view.get_allocated_height() / 2;
   clickAt(view, 10, lineHeight / 4);
   ASSERT_EQ(launcher->opened, (std::vector<std::string>{"https://example.com/pay?id=1"}));
@@ -405,6 +461,60 @@ TEST_F(HtmlLinkTest, AClickOnAWebLinkOpensItAndOtherSchemesAreRefused) {
   EXPECT_EQ(launcher->opened.size(), 1u) << "a file address must not reach the desktop";
   clickAt(view, 250, lineHeight / 4);
   EXPECT_EQ(launcher->opened.size(), 1u) << "beside the link is no link";
+}
+
+// --- The HTML view's module -------------------------------------------------------
+
+class HtmlViewModuleTest : public RichContentTest {
+ protected:
+  static bool mapped(const std::string& path) {
+    void* handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+    if (handle != nullptr) dlclose(handle);
+    return handle != nullptr;
+  }
+  void TearDown() override {
+    HtmlViewModule::useModuleAt(HTML_MODULE_PATH);
+    RichContentTest::TearDown();
+  }
+};
+
+TEST_F(HtmlViewModuleTest, LoadsWhenTheFirstHtmlTextShowsAndNotBefore) {
+  const std::string path = HtmlViewModule::path();
+  ASSERT_EQ(path, HTML_MODULE_PATH);
+  if (mapped(path)) GTEST_SKIP() << "an earlier test in this process loaded the module already";
+  showContent("**bold** plain");
+  showContent(R"([{"feature": "A", "support": true}])");
+  showContent("just text");
+  EXPECT_FALSE(mapped(path)) << "no HTML shown, so nothing of litehtml should be loaded";
+  RichContent& rich = showContent("<p>Hello <b>world</b></p>");
+  EXPECT_TRUE(mapped(path));
+  ASSERT_NE(rich.htmlView(), nullptr);
+  EXPECT_TRUE(labels(rich).empty()) << "the module's view draws the text itself";
+  EXPECT_GT(rich.htmlView()->get_allocated_height(), 10);
+}
+
+TEST_F(HtmlViewModuleTest, WithoutTheModuleTheTextShowsWithoutItsMarkup) {
+  struct MissingCase {
+    std::string name;
+    std::string path;
+  };
+  const std::string emptyDir = testing::TempDir() + "/no-html-module";
+  g_mkdir_with_parents(emptyDir.c_str(), 0700);
+  // A library that is no HTML view: it loads but lacks the entry points.
+  Dl_info self{};
+  ASSERT_NE(dladdr(reinterpret_cast<void*>(&g_mkdir_with_parents), &self), 0);
+  for (const MissingCase& c : {MissingCase{"missing", emptyDir + "/libhtml_view.so"},
+                               MissingCase{"incomplete", self.dli_fname}}) {
+    SCOPED_TRACE(c.name);
+    HtmlViewModule::useModuleAt(c.path);
+    RichContent& rich = showContent("<h3>维护</h3><p>今晚 <b>22:00</b> 维护 &amp; 升级</p>");
+    EXPECT_EQ(rich.kind(), Kind::Html);
+    EXPECT_EQ(rich.htmlView(), nullptr);
+    const auto texts = labels(rich);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0]->get_text(), "维护\n今晚 22:00 维护 & 升级");
+    EXPECT_GT(texts[0]->get_allocated_height(), 0);
+  }
 }
 
 }  // namespace

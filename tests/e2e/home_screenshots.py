@@ -2,7 +2,8 @@
 """Screenshots of the signed-in home tab for one theme, taken through the
 accessibility tree as a user would get there: optionally the sign-in screen
 first, then the home tab with a node, and the node sheet before, during and
-after a speed test, and the demo's HTML notice opened from the carousel.
+after a speed test, the demo's HTML notice opened from the carousel, and
+the plans tab, whose first plan describes itself in HTML.
 Run by home_screenshots.sh."""
 import os
 import re
@@ -11,7 +12,10 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import pyatspi  # noqa: E402
+
 from e2e_support.accessible_app import AccessibleApp, click  # noqa: E402
+from e2e_support.accessible_tree import has_state, press  # noqa: E402
 from e2e_support.core_process import core_pids, paused  # noqa: E402
 from e2e_support.driver_arguments import screenshot_arguments  # noqa: E402
 from e2e_support.home_tab import NodeCard  # noqa: E402
@@ -76,9 +80,24 @@ def main(args):
     click(app.wait_for("radio button", SECONDS,
                        name_test=lambda n: (m := dot.fullmatch(n or "")) is not None and m[1] == "1"))
     time.sleep(SETTLE_SECONDS)
-    click(app.wait_for("push button", SECONDS, name=HTML_NOTICE))
+    # Through its action: the carousel may turn on between finding the
+    # notice and a click at where it was.
+    press(app.wait_for("push button", SECONDS, name=HTML_NOTICE))
+    closer = app.wait_for("push button", SECONDS, name=tr("common.close"))
     time.sleep(SETTLE_SECONDS)
     shoot(f"notice-html-{args.theme}")
+
+    # Through the sheet's backdrop to the plans tab.
+    press(closer)
+    wait_until(lambda: not app.showing("push button", name=tr("common.close")), SECONDS,
+               "the notice sheet to close")
+    tab = app.wait_for("page tab", SECONDS, name=tr("tab.purchase"))
+    press(tab)
+    wait_until(lambda: has_state(tab, pyatspi.STATE_SELECTED), SECONDS, "the plans tab selected")
+    wait_until(lambda: app.showing("push button", name_test=lambda n: "¥" in (n or "")), SECONDS,
+               "a plan's buy button")
+    time.sleep(SETTLE_SECONDS)
+    shoot(f"plans-{args.theme}")
 
 
 if __name__ == "__main__":

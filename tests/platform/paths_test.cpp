@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "tests/platform/child_checks.h"
 #include "tests/platform/temp_dir.h"
 
@@ -34,6 +36,13 @@ TEST(Paths, SupportDirectoryIsCreatedPrivateUnderTheUserDataFolder) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const TempDir root;
   EXPECT_EXIT(checkSupportDirectoryBelow(root.path()), ::testing::ExitedWithCode(0), "");
+}
+
+// This program links the app's code itself, so its modules' folder is the
+// program's own.
+TEST(Paths, ModulesAreLookedForBesideTheCodeThatOpensThem) {
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe");
+  EXPECT_EQ(besideAppLibrary("libhtml_view.so"), (program.parent_path() / "libhtml_view.so").string());
 }
 
 }  // namespace

@@ -85,13 +85,6 @@ Task<std::vector<bool>> askEveryTag(ConnectionController::Tags tags, std::functi
   co_return std::move(walk->answered);
 }
 
-// In a turn of the loop of its own, after the views have drawn what the
-// gathering's end changed.
-Task<void> releaseFreedMemorySoon() {
-  co_await nextIteration();
-  releaseFreedMemory();
-}
-
 Task<bool> afterwards(Task<void> step) {
   co_await step;
   co_return true;

@@ -3,8 +3,6 @@
 #include <dlfcn.h>
 #include <gmodule.h>
 
-#include <filesystem>
-
 #include "app/platform/paths.h"
 #include "app/services/log/app_logger.h"
 
@@ -30,13 +28,7 @@ std::optional<ChatModuleEntries> entriesOf(GModule* module, const std::string& p
 }  // namespace
 
 LiveChatSettings LiveChatSettings::standard() {
-  Dl_info info{};
-  std::filesystem::path folder;
-  if (dladdr(reinterpret_cast<void*>(&LiveChatSettings::standard), &info) != 0 && info.dli_fname) {
-    folder = std::filesystem::path(info.dli_fname).parent_path();
-  }
-  return {.modulePath = (folder / "libchat_view.so").string(),
-          .dataDir = supportDirectory() + "/live-chat"};
+  return {.modulePath = besideAppLibrary("libchat_view.so"), .dataDir = supportDirectory() + "/live-chat"};
 }
 
 std::optional<ChatModuleEntries> loadChatModule(const std::string& modulePath) {

@@ -1,15 +1,9 @@
-#include "app/components/html_view.h"
-
-#include <glib.h>
+#include "html_module/html_view.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "app/components/html_container.h"
-#include "app/components/html_master_stylesheet.h"
-#include "app/platform/valid_utf8.h"
-#include "app/services/log/app_logger.h"
-#include "app/services/native_plugins.h"
+#include "html_module/html_master_stylesheet.h"
 
 namespace app {
 
@@ -25,23 +19,17 @@ litehtml::context& masterContext() {
   return context;
 }
 
-// Panel texts may link anywhere; only web pages and mail go to the desktop,
-// never local files or programs' own schemes.
-bool openable(const std::string& url) {
-  const char* scheme = g_uri_peek_scheme(url.c_str());
-  if (scheme == nullptr) return false;
-  const std::string_view name(scheme);
-  return name == "http" || name == "https" || name == "mailto";
-}
-
 }  // namespace
 
 // The parsed document and its layout. Laying out is what measuring a width
 // means here, so the const size queries of GTK change it.
 struct HtmlView::Document {
   Document(HtmlView& view, const std::string& html, const std::string& baseCss)
-      : container(view, {[&view](const std::string& url) { view.openLink(url); },
-                         [&view](const std::string& cursor) { view.showCursor(cursor); }}) {
+      : container(view, view.language_,
+                  {[&view](const std::string& url) {
+                     if (view.linkClicked_) view.linkClicked_(url);
+                   },
+                   [&view](const std::string& cursor) { view.showCursor(cursor); }}) {
     userCss.parse_stylesheet(baseCss.c_str(), nullptr, nullptr, nullptr);
     userCss.sort_selectors();
     document = litehtml::document::createFromUTF8(html.c_str(), &container, &masterContext(), &userCss);
@@ -74,8 +62,12 @@ struct HtmlView::Document {
   std::optional<int> natural_;
 };
 
-HtmlView::HtmlView(const std::string& html, const std::string& baseCss)
-    : html_(validUtf8(html)), baseCss_(baseCss) {
+HtmlView::HtmlView(std::string html, std::string baseCss, HtmlContainer::Language language,
+                   LinkClicked linkClicked)
+    : html_(std::move(html)),
+      baseCss_(std::move(baseCss)),
+      language_(std::move(language)),
+      linkClicked_(std::move(linkClicked)) {
   add_events(Gdk::POINTER_MOTION_MASK | Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK |
              Gdk::LEAVE_NOTIFY_MASK);
   set_hexpand(true);
@@ -165,17 +157,6 @@ bool HtmlView::on_leave_notify_event(GdkEventCrossing*) {
   litehtml::position::vector changed;
   if (document_->document->on_mouse_leave(changed)) queue_draw();
   return false;
-}
-
-void HtmlView::openLink(const std::string& url) {
-  if (!openable(url)) {
-    appLogger.warning("[Html] a link that is not a web or mail address was not opened");
-    return;
-  }
-  auto launcher = NativePlugins::urlLauncher();
-  if (!launcher || !launcher->openUrl(url)) {
-    appLogger.warning("[Html] the link could not be opened in the browser");
-  }
 }
 
 void HtmlView::showCursor(const std::string& cssCursor) {

@@ -4,8 +4,8 @@
 // has the widget's language and resolution), and backgrounds, borders and
 // list markers drawn with Cairo. Links are reported, not followed.
 //
-// Only the HTML view includes this; litehtml's headers stay out of the rest
-// of the app.
+// Only the HTML view includes this; litehtml's headers stay inside the
+// module.
 #include <gtkmm.h>
 #include <litehtml.h>
 
@@ -22,8 +22,13 @@ class HtmlContainer : public litehtml::document_container {
     std::function<void(const std::string& url)> linkClicked;
     std::function<void(const std::string& cursor)> cursorChanged;  // CSS names: "pointer", "auto"
   };
+  // The app's language: for `:lang()` and where lines may break.
+  struct Language {
+    std::string language;  // "zh"
+    std::string country;   // "CN", or empty
+  };
 
-  HtmlContainer(Gtk::Widget& widget, Callbacks callbacks);
+  HtmlContainer(Gtk::Widget& widget, Language language, Callbacks callbacks);
   ~HtmlContainer();
 
   // The room the document is laid out in.
@@ -75,6 +80,8 @@ class HtmlContainer : public litehtml::document_container {
   void clip(cairo_t* cr) const;
 
   Gtk::Widget& widget_;
+  Language language_;
+  PangoLanguage* pangoLanguage_;
   Callbacks callbacks_;
   int width_ = 0, height_ = 0;
   std::vector<std::unique_ptr<Font>> fonts_;

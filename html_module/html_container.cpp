@@ -1,12 +1,10 @@
-#include "app/components/html_container.h"
+#include "html_module/html_container.h"
 
 #include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-
-#include "app/platform/localization.h"
 
 namespace app {
 
@@ -129,8 +127,13 @@ struct HtmlContainer::Font {
   int ascent = 0;  // pixels
 };
 
-HtmlContainer::HtmlContainer(Gtk::Widget& widget, Callbacks callbacks)
-    : widget_(widget), callbacks_(std::move(callbacks)) {}
+HtmlContainer::HtmlContainer(Gtk::Widget& widget, Language language, Callbacks callbacks)
+    : widget_(widget),
+      language_(std::move(language)),
+      pangoLanguage_(pango_language_from_string(
+          (language_.language + (language_.country.empty() ? "" : "-" + language_.country))
+              .c_str())),
+      callbacks_(std::move(callbacks)) {}
 
 HtmlContainer::~HtmlContainer() = default;
 
@@ -386,9 +389,8 @@ void HtmlContainer::get_media_features(litehtml::media_features& media) const {
 }
 
 void HtmlContainer::get_language(litehtml::tstring& language, litehtml::tstring& culture) const {
-  const Locale& locale = Localization::instance().locale();
-  language = locale.language;
-  culture = locale.country;
+  language = language_.language;
+  culture = language_.country;
 }
 
 // Words end where Unicode allows a line break, so Chinese and Japanese text
@@ -400,7 +402,7 @@ void HtmlContainer::split_text(const char* text,
   const int length = static_cast<int>(std::strlen(text));
   const glong characters = g_utf8_strlen(text, length);
   std::vector<PangoLogAttr> breaks(characters + 1);
-  pango_get_log_attrs(text, length, -1, Localization::instance().pangoLanguage(), breaks.data(),
+  pango_get_log_attrs(text, length, -1, pangoLanguage_, breaks.data(),
                       static_cast<int>(breaks.size()));
   std::string word;
   const char* p = text;

@@ -1,4 +1,4 @@
-#include "app/components/html_master_stylesheet.h"
+#include "html_module/html_master_stylesheet.h"
 
 namespace app {
 

@@ -1,20 +1,28 @@
 #pragma once
 // HTML from the panel (a plan's description, a notice) drawn in place: laid
 // out by litehtml at the width the view is given, so its height follows the
-// width; text through Pango, boxes through Cairo. A click on a web or mail
-// link opens it with the desktop's default handler. Images are not shown.
+// width; text through Pango, boxes through Cairo. A click on a link is
+// reported to the owner, which decides whether to open it. Images are not
+// shown.
 #include <gtkmm.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+
+#include "html_module/html_container.h"
 
 namespace app {
 
 class HtmlView : public Gtk::DrawingArea {
  public:
-  // `html`: a fragment or a whole document. `baseCss`: the app's style for
-  // it, applied over the browser defaults and the document's own styles.
-  HtmlView(const std::string& html, const std::string& baseCss);
+  using LinkClicked = std::function<void(const std::string& url)>;
+
+  // `html`: a fragment or a whole document, valid UTF-8. `baseCss`: the
+  // app's style for it, applied over the browser defaults and the document's
+  // own styles.
+  HtmlView(std::string html, std::string baseCss, HtmlContainer::Language language,
+           LinkClicked linkClicked);
   ~HtmlView() override;
 
   // A new base style (the theme changed); lays the document out again.
@@ -39,11 +47,12 @@ class HtmlView : public Gtk::DrawingArea {
   struct Document;
 
   void rebuild();
-  void openLink(const std::string& url);
   void showCursor(const std::string& cssCursor);
 
   std::string html_;
   std::string baseCss_;
+  HtmlContainer::Language language_;
+  LinkClicked linkClicked_;
   std::unique_ptr<Document> document_;
 };
 

@@ -1,0 +1,93 @@
+#include "app/components/html_view_module.h"
+
+#include <gmodule.h>
+
+#include <string_view>
+
+#include "app/platform/paths.h"
+#include "app/services/log/app_logger.h"
+#include "app/services/native_plugins.h"
+
+namespace app {
+
+namespace {
+
+std::string& chosenPath() {
+  static std::string path;
+  return path;
+}
+
+// One attempt per path: a missing module is reported once, not at every
+// notice shown.
+struct Attempt {
+  std::string path;
+  std::optional<HtmlViewEntries> entries;
+};
+
+std::optional<Attempt>& lastAttempt() {
+  static std::optional<Attempt> attempt;
+  return attempt;
+}
+
+std::optional<HtmlViewEntries> load(const std::string& path) {
+  GModule* module = g_module_open(path.c_str(), G_MODULE_BIND_LOCAL);
+  if (module == nullptr) {
+    appLogger.error(std::string("[Html] HTML view module not loaded: ") + g_module_error());
+    return std::nullopt;
+  }
+  HtmlViewEntries entries{};
+  const bool complete =
+      g_module_symbol(module, "html_view_new", reinterpret_cast<gpointer*>(&entries.newView)) &&
+      g_module_symbol(module, "html_view_set_base_css",
+                      reinterpret_cast<gpointer*>(&entries.setBaseCss)) &&
+      g_module_symbol(module, "html_view_height_for_width",
+                      reinterpret_cast<gpointer*>(&entries.heightForWidth));
+  if (!complete) {
+    appLogger.error("[Html] HTML view module incomplete: " + path);
+    g_module_close(module);
+    return std::nullopt;
+  }
+  // Kept for the rest of the process: its views live in any page.
+  g_module_make_resident(module);
+  return entries;
+}
+
+// Panel texts may link anywhere; only web pages and mail go to the desktop,
+// never local files or programs' own schemes.
+bool openable(const char* url) {
+  const char* scheme = g_uri_peek_scheme(url);
+  if (scheme == nullptr) return false;
+  const std::string_view name(scheme);
+  return name == "http" || name == "https" || name == "mailto";
+}
+
+}  // namespace
+
+std::optional<HtmlViewEntries> HtmlViewModule::entries() {
+  const std::string where = path();
+  auto& attempt = lastAttempt();
+  if (!attempt || attempt->path != where) attempt = Attempt{where, load(where)};
+  return attempt->entries;
+}
+
+void HtmlViewModule::useModuleAt(std::string path) {
+  chosenPath() = std::move(path);
+}
+
+std::string HtmlViewModule::path() {
+  if (chosenPath().empty()) chosenPath() = besideAppLibrary("libhtml_view.so");
+  return chosenPath();
+}
+
+void openPanelLink(const char* url) {
+  if (!openable(url)) {
+    appLogger.warning("[Html] a link that is not a web or mail address was not opened");
+    return;
+  }
+  auto launcher = NativePlugins::urlLauncher();
+  if (!launcher || !launcher->openUrl(url)) {
+    appLogger.warning("[Html] the link could not be opened in the browser");
+  }
+}
+
+}  // namespace app
