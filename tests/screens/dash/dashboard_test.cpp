@@ -25,14 +25,22 @@ using testing_support::pumpUntil;
 
 const char* const kTabKeys[] = {"tab.home", "tab.purchase", "tab.settings"};
 
-class DashboardTest : public ScreenHarness {
+// Without a plan the home tab loads the subscription but starts no core.
+class SignedInWithoutPlan : public ScreenHarness {
  protected:
   void SetUp() override {
     ScreenHarness::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    // Without a plan the home tab loads the subscription but starts no core.
     removeDemoPlan();
     signInDemoAccount();
+  }
+};
+
+class DashboardTest : public SignedInWithoutPlan {
+ protected:
+  void SetUp() override {
+    SignedInWithoutPlan::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     showPage(std::make_unique<DashboardScreen>(services()));
     dashboard = top<DashboardScreen>();
     home = &dashboard->homePage().state();
@@ -232,13 +240,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Built by hand rather than through the fixture above, which waits for the
 // whole start: these look at the dashboard's first turns.
-class DashboardStartTest : public ScreenHarness {
+class DashboardStartTest : public SignedInWithoutPlan {
  protected:
   void SetUp() override {
-    ScreenHarness::SetUp();
+    SignedInWithoutPlan::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    removeDemoPlan();
-    signInDemoAccount();
     shell().navigator().replaceAll(std::make_unique<DashboardScreen>(services()));
     dashboard = top<DashboardScreen>();
   }
