@@ -33,6 +33,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/components/html_view_module.h"
 #include "app/components/shell/navigator.h"
 #include "app/components/shell/shell.h"
 #include "app/components/theme/theme.h"
@@ -200,6 +201,7 @@ int dashboard(int nodes) {
   static CountingClock clock;
   app::Clock::install(&clock);
   test_services::installStandinCore();
+  app::HtmlViewModule::useModuleAt(HTML_MODULE_PATH);
   for (const char* key : {"selected_node", "clash_mode", "cached_node_tags"}) {
     app::Preferences::instance().remove(key);
   }
