@@ -131,26 +131,24 @@ bool HtmlView::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
 }
 
 bool HtmlView::on_motion_notify_event(GdkEventMotion* event) {
-  litehtml::position::vector changed;
-  const int x = static_cast<int>(event->x), y = static_cast<int>(event->y);
-  if (document_->document->on_mouse_over(x, y, x, y, changed)) queue_draw();
+  pointerAt(&litehtml::document::on_mouse_over, event->x, event->y);
   return false;
 }
 
 bool HtmlView::on_button_press_event(GdkEventButton* event) {
-  if (event->button != GDK_BUTTON_PRIMARY) return false;
-  litehtml::position::vector changed;
-  const int x = static_cast<int>(event->x), y = static_cast<int>(event->y);
-  if (document_->document->on_lbutton_down(x, y, x, y, changed)) queue_draw();
+  if (event->button == GDK_BUTTON_PRIMARY) pointerAt(&litehtml::document::on_lbutton_down, event->x, event->y);
   return false;
 }
 
 bool HtmlView::on_button_release_event(GdkEventButton* event) {
-  if (event->button != GDK_BUTTON_PRIMARY) return false;
-  litehtml::position::vector changed;
-  const int x = static_cast<int>(event->x), y = static_cast<int>(event->y);
-  if (document_->document->on_lbutton_up(x, y, x, y, changed)) queue_draw();
+  if (event->button == GDK_BUTTON_PRIMARY) pointerAt(&litehtml::document::on_lbutton_up, event->x, event->y);
   return false;
+}
+
+void HtmlView::pointerAt(PointerHandler handler, double x, double y) {
+  litehtml::position::vector changed;
+  const int px = static_cast<int>(x), py = static_cast<int>(y);
+  if ((document_->document.get()->*handler)(px, py, px, py, changed)) queue_draw();
 }
 
 bool HtmlView::on_leave_notify_event(GdkEventCrossing*) {

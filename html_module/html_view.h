@@ -45,6 +45,10 @@ class HtmlView : public Gtk::DrawingArea {
 
  private:
   struct Document;
+  // litehtml's answer to the pointer at a point of the view (in view and
+  // client coordinates alike); true when parts need drawing again.
+  using PointerHandler = bool (litehtml::document::*)(int, int, int, int, litehtml::position::vector&);
+  void pointerAt(PointerHandler handler, double x, double y);
 
   void rebuild();
   void showCursor(const std::string& cssCursor);

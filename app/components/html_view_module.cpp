@@ -1,11 +1,10 @@
 #include "app/components/html_view_module.h"
 
-#include <gmodule.h>
-
 #include <string_view>
 
 #include "app/platform/paths.h"
 #include "app/services/log/app_logger.h"
+#include "app/services/module_entries.h"
 #include "app/services/native_plugins.h"
 
 namespace app {
@@ -30,25 +29,14 @@ std::optional<Attempt>& lastAttempt() {
 }
 
 std::optional<HtmlViewEntries> load(const std::string& path) {
-  GModule* module = g_module_open(path.c_str(), G_MODULE_BIND_LOCAL);
-  if (module == nullptr) {
-    appLogger.error(std::string("[Html] HTML view module not loaded: ") + g_module_error());
-    return std::nullopt;
-  }
   HtmlViewEntries entries{};
-  const bool complete =
-      g_module_symbol(module, "html_view_new", reinterpret_cast<gpointer*>(&entries.newView)) &&
-      g_module_symbol(module, "html_view_set_base_css",
-                      reinterpret_cast<gpointer*>(&entries.setBaseCss)) &&
-      g_module_symbol(module, "html_view_height_for_width",
-                      reinterpret_cast<gpointer*>(&entries.heightForWidth));
-  if (!complete) {
-    appLogger.error("[Html] HTML view module incomplete: " + path);
-    g_module_close(module);
+  if (!openModuleEntries(path,
+                         {{"html_view_new", reinterpret_cast<gpointer*>(&entries.newView)},
+                          {"html_view_set_base_css", reinterpret_cast<gpointer*>(&entries.setBaseCss)},
+                          {"html_view_height_for_width", reinterpret_cast<gpointer*>(&entries.heightForWidth)}},
+                         "[Html] HTML view module")) {
     return std::nullopt;
   }
-  // Kept for the rest of the process: its views live in any page.
-  g_module_make_resident(module);
   return entries;
 }
 

@@ -5,6 +5,7 @@
 #endif
 
 #include "app/runtime/main_loop.h"
+#include "app/runtime/worker_thread.h"
 
 namespace app {
 
@@ -16,7 +17,13 @@ void releaseFreedMemory() {
 
 Task<void> releaseFreedMemorySoon() {
   co_await nextIteration();
-  releaseFreedMemory();
+  // Trimming a heap that held tens of megabytes walks all of it; the
+  // allocator may be trimmed from any thread.
+  Task<bool> trimming = onWorkerThread([] {
+    releaseFreedMemory();
+    return true;
+  });
+  co_await trimming;
 }
 
 }  // namespace app

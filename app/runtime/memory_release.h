@@ -9,8 +9,8 @@
 namespace app {
 
 void releaseFreedMemory();
-// The same in a turn of the loop of its own, after the views have drawn
-// what the burst's end changed.
+// The same after the views have drawn what the burst's end changed, on a
+// worker thread so the loop goes on meanwhile.
 Task<void> releaseFreedMemorySoon();
 
 }  // namespace app

@@ -3,7 +3,8 @@
 accessibility tree as a user would get there: optionally the sign-in screen
 first, then the home tab with a node, and the node sheet before, during and
 after a speed test, the demo's HTML notice opened from the carousel, and
-the plans tab, whose first plan describes itself in HTML.
+the plans tab, whose first plan describes itself in HTML, and the settings
+tab.
 Run by home_screenshots.sh."""
 import os
 import re
@@ -98,6 +99,14 @@ def main(args):
                "a plan's buy button")
     time.sleep(SETTLE_SECONDS)
     shoot(f"plans-{args.theme}")
+
+    # And the settings tab, built after the home tab like the plans.
+    tab = app.wait_for("page tab", SECONDS, name=tr("tab.settings"))
+    press(tab)
+    wait_until(lambda: has_state(tab, pyatspi.STATE_SELECTED), SECONDS, "the settings tab selected")
+    app.wait_for("push button", SECONDS, name=tr("settings.change_password"))
+    time.sleep(SETTLE_SECONDS)
+    shoot(f"settings-{args.theme}")
 
 
 if __name__ == "__main__":

@@ -8,6 +8,7 @@
 #   node-sheet-tested-THEME.png             and after it
 #   notice-html-THEME.png                   a notice with HTML content
 #   plans-THEME.png                         the plans, the first described in HTML
+#   settings-THEME.png                      the settings tab
 # The dark run starts the app again, signed in by the stored session.
 # Run it inside a private session, e.g.
 #   xvfb-run -a -s '-screen 0 1280x800x24' dbus-run-session -- scripts/lib/session.sh \
